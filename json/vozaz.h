@@ -1,0 +1,2 @@
+// Unit vozaz: the JSON document library.
+#pragma once

@@ -1,0 +1,10 @@
+#include "platform/exceptions.h"
+
+#include "platform/utf.h"
+
+namespace platform {
+
+Exception::Exception(std::u16string message)
+    : FMessage(std::move(message)), FUtf8(Utf16ToUtf8(FMessage)) {}
+
+}  // namespace platform

@@ -1,0 +1,92 @@
+// Unit DIzizuzIvaz: a small thread-safe stack of reusable items with a fixed
+// capacity. Items handed back with Push are kept for the next Pop instead of
+// being freed; Pop makes a new item when the stack is empty. Events decide what
+// an item is; without them items are zero-filled raw blocks of a fixed size.
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "platform/events.h"
+
+namespace DIzizuzIvaz {
+
+class TDIzizuzIvaz;
+
+using TDIzizuzIvazItemNotify = platform::TEvent<void(TDIzizuzIvaz* ASender, void* AData)>;
+using TDIzizuzIvazNewItemEvent = platform::TEvent<void(TDIzizuzIvaz* ASender, void*& AData)>;
+using TDIzizuzIvazItemNotifyA = std::function<void(TDIzizuzIvaz* ASender, void* AData)>;
+using TDIzizuzIvazNewItemEventA = std::function<void(TDIzizuzIvaz* ASender, void*& AData)>;
+
+class TDIzizuzIvaz {
+ public:
+  TDIzizuzIvaz(int AMaxSize, int ADataSize);
+  TDIzizuzIvaz(int AMaxSize, TDIzizuzIvazNewItemEventA AOnNew,
+               TDIzizuzIvazItemNotifyA AOnFree = nullptr,
+               TDIzizuzIvazItemNotifyA AOnReset = nullptr);
+  virtual ~TDIzizuzIvaz();
+
+  TDIzizuzIvaz(const TDIzizuzIvaz&) = delete;
+  TDIzizuzIvaz& operator=(const TDIzizuzIvaz&) = delete;
+
+  void Push(void* p);
+  void* Pop();
+  void Clear();
+
+  int Count() const;
+  int Size() const;
+  void SetSize(int Value);
+
+  // Event properties: setting one replaces whatever the slot held, including
+  // a callable given to a constructor.
+  TDIzizuzIvazNewItemEvent OnNewItem() const { return FOnNewItem.Method; }
+  void SetOnNewItem(TDIzizuzIvazNewItemEvent e) { FOnNewItem.Set(e); }
+  TDIzizuzIvazItemNotify OnFree() const { return FOnFree.Method; }
+  void SetOnFree(TDIzizuzIvazItemNotify e) { FOnFree.Set(e); }
+  TDIzizuzIvazItemNotify OnReset() const { return FOnReset.Method; }
+  void SetOnReset(TDIzizuzIvazItemNotify e) { FOnReset.Set(e); }
+  TDIzizuzIvazItemNotify BeforePush() const { return FBeforePush.Method; }
+  void SetBeforePush(TDIzizuzIvazItemNotify e) { FBeforePush.Set(e); }
+  TDIzizuzIvazItemNotify AfterPop() const { return FAfterPop.Method; }
+  void SetAfterPop(TDIzizuzIvazItemNotify e) { FAfterPop.Set(e); }
+
+ protected:
+  void NewItem(void*& AData);
+  void ResetItem(void* AData);
+  void FreeItem(void* AData);
+
+ private:
+  // One event slot: a method bound to an object, or a callable the pool owns.
+  template <class M, class C>
+  struct EventSlot {
+    M Method;
+    C Closure;
+    void Set(const M& m) {
+      Method = m;
+      Closure = nullptr;
+    }
+    bool Assigned() const { return Method.Assigned() || static_cast<bool>(Closure); }
+    template <class... A>
+    void operator()(A&&... args) const {
+      if (Method.Assigned()) Method(std::forward<A>(args)...);
+      else Closure(std::forward<A>(args)...);
+    }
+  };
+  using NotifySlot = EventSlot<TDIzizuzIvazItemNotify, TDIzizuzIvazItemNotifyA>;
+  using NewItemSlot = EventSlot<TDIzizuzIvazNewItemEvent, TDIzizuzIvazNewItemEventA>;
+
+  NotifySlot FOnFree;
+  NewItemSlot FOnNewItem;
+  NotifySlot FOnReset;
+  NotifySlot FBeforePush;
+  NotifySlot FAfterPop;
+  std::vector<void*> FPool;  // slots 0 .. FCount-1 hold kept items; size = capacity
+  int FCount = 0;
+  int FSize = 0;
+  int FDataSize = 0;
+  bool FInDestroy = false;
+  mutable std::recursive_mutex FLocker;
+};
+
+}  // namespace DIzizuzIvaz

@@ -1,0 +1,124 @@
+#include <cstdlib>
+#include <cstring>
+
+#include "pool/DIzizuzIvaz.h"
+
+namespace DIzizuzIvaz {
+
+TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, int ADataSize)
+    : FPool(AMaxSize > 0 ? static_cast<size_t>(AMaxSize) : 0),
+      FSize(AMaxSize > 0 ? AMaxSize : 0),
+      FDataSize(ADataSize) {}
+
+TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, TDIzizuzIvazNewItemEventA AOnNew,
+                           TDIzizuzIvazItemNotifyA AOnFree, TDIzizuzIvazItemNotifyA AOnReset)
+    : TDIzizuzIvaz(AMaxSize, 0) {
+  FOnNewItem.Closure = std::move(AOnNew);
+  FOnFree.Closure = std::move(AOnFree);
+  FOnReset.Closure = std::move(AOnReset);
+}
+
+TDIzizuzIvaz::~TDIzizuzIvaz() {
+  FInDestroy = true;
+  std::lock_guard lock(FLocker);
+  for (int i = 0; i < FCount; ++i) FreeItem(FPool[i]);
+  FCount = 0;
+}
+
+void TDIzizuzIvaz::NewItem(void*& AData) {
+  if (FOnNewItem.Assigned()) {
+    FOnNewItem(this, AData);
+  } else {
+    AData = std::malloc(FDataSize > 0 ? static_cast<size_t>(FDataSize) : 1);
+  }
+}
+
+void TDIzizuzIvaz::ResetItem(void* AData) {
+  if (FOnReset.Assigned()) {
+    FOnReset(this, AData);
+  } else if (!FOnNewItem.Assigned() && FDataSize > 0) {
+    std::memset(AData, 0, static_cast<size_t>(FDataSize));
+  }
+}
+
+void TDIzizuzIvaz::FreeItem(void* AData) {
+  if (FOnFree.Assigned()) FOnFree(this, AData);
+  else std::free(AData);
+}
+
+void TDIzizuzIvaz::Push(void* p) {
+  if (FInDestroy) {
+    FreeItem(p);
+    return;
+  }
+  if (FBeforePush.Assigned()) FBeforePush(this, p);
+  bool kept = false;
+  {
+    std::lock_guard lock(FLocker);
+    if (FCount < FSize) {
+      FPool[static_cast<size_t>(FCount++)] = p;
+      kept = true;
+    }
+  }
+  if (!kept) FreeItem(p);
+}
+
+void* TDIzizuzIvaz::Pop() {
+  void* item = nullptr;
+  {
+    std::lock_guard lock(FLocker);
+    if (FCount > 0) item = FPool[static_cast<size_t>(--FCount)];
+  }
+  if (item == nullptr) NewItem(item);
+  if (item != nullptr) {
+    ResetItem(item);
+    if (FAfterPop.Assigned()) FAfterPop(this, item);
+  }
+  return item;
+}
+
+void TDIzizuzIvaz::Clear() {
+  std::lock_guard lock(FLocker);
+  int i = 0;
+  try {
+    for (; i < FCount; ++i) {
+      void* item = FPool[static_cast<size_t>(i)];
+      FPool[static_cast<size_t>(i)] = nullptr;
+      FreeItem(item);
+    }
+  } catch (...) {
+    // Keep the items not yet freed, so none is freed twice or lost.
+    const int rest = FCount - i - 1;
+    std::memmove(FPool.data(), FPool.data() + i + 1, static_cast<size_t>(rest) * sizeof(void*));
+    FCount = rest;
+    throw;
+  }
+  FCount = 0;
+}
+
+int TDIzizuzIvaz::Count() const {
+  std::lock_guard lock(FLocker);
+  return FCount;
+}
+
+int TDIzizuzIvaz::Size() const {
+  std::lock_guard lock(FLocker);
+  return FSize;
+}
+
+void TDIzizuzIvaz::SetSize(int Value) {
+  std::vector<void*> surplus;
+  {
+    std::lock_guard lock(FLocker);
+    if (Value == FSize || Value <= 0) return;
+    if (Value < FCount) {
+      surplus.assign(FPool.begin() + Value, FPool.begin() + FCount);
+      FCount = Value;
+    }
+    FSize = Value;
+    FPool.resize(static_cast<size_t>(Value));
+  }
+  for (void* item : surplus) FreeItem(item);
+}
+
+}  // namespace DIzizuzIvaz
