@@ -177,6 +177,7 @@ bool ReadWebDateTime(const char16_t* p, TDateTime& value) {
         ++p;
         offsetMins = ReadWebNumber(p);
       }
+      if (offsetHours > 65535 || offsetMins > 65535) return false;  // did not fit 16 bits
       offsetMinutes = sign * (offsetHours * 60 + offsetMins);
     }
   }
