@@ -21,7 +21,6 @@ int64_t ByteCount(const uint8_t* bytes, int64_t count) {
   return bytes ? static_cast<int64_t>(std::strlen(reinterpret_cast<const char*>(bytes))) : 0;
 }
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The lenient decoder, for input that the strict one rejected: each lead byte
