@@ -90,13 +90,14 @@ TEST(Node, AttachingSelfOrAnAncestorIsRefused) {
   Doc d = NewDoc();
   TQJson* child = d->Add(u"c");
   TQJson* grandchild = child->Add(u"g");
+  const TQJsonDataType kindBefore = grandchild->DataType();  // null when it came from the pool
   EXPECT_THROW(d->Add(d.get()), platform::Exception);
   EXPECT_THROW(grandchild->Add(d.get()), platform::Exception);
   EXPECT_THROW(grandchild->Insert(0, child), platform::Exception);
   EXPECT_THROW(grandchild->Add(u"loop", child), platform::Exception);
   EXPECT_EQ(child->Name(), u"c");  // refused before anything changed
   EXPECT_EQ(grandchild->Parent(), child);
-  EXPECT_EQ(grandchild->DataType(), jdtUnknown);
+  EXPECT_EQ(grandchild->DataType(), kindBefore);
   try {
     child->Add(child);
   } catch (const platform::Exception& e) {

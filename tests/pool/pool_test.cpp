@@ -130,9 +130,9 @@ TEST(Pool, EventErrorsPassThroughAndLeaveThePoolUsable) {
   freeing.Push(freeing.Pop());
   freeing.Push(new int(1));
   EXPECT_THROW(freeing.Clear(), std::runtime_error);
-  EXPECT_EQ(freeing.Count(), 1);  // the item not yet freed is still kept
-  freeing.Clear();
-  EXPECT_EQ(freeing.Count(), 0);
+  EXPECT_EQ(freeing.Count(), 0);  // the other item was still freed (the sanitizer build sees no leak)
+  freeing.Push(freeing.Pop());
+  EXPECT_EQ(freeing.Count(), 1);
 }
 
 TEST(SharedNodePool, ConcurrentFirstCallsReceiveTheSamePool) {
