@@ -3,6 +3,7 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -379,6 +380,96 @@ std::u16string CurrToStr(Currency value, const TFormatSettings& settings) {
     }
   }
   return text;
+}
+
+// ---------------------------------------------------------------------------
+// Date-times to text
+
+namespace {
+
+char16_t UpperAscii(char16_t c) { return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - 32) : c; }
+
+// Appends `value` in decimal, padded with zeros to `width` digits.
+void AppendNumber(std::u16string& out, unsigned value, int width) {
+  char16_t digits[8];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char16_t>(u'0' + value % 10);
+    value /= 10;
+  } while (value != 0);
+  for (int i = count; i < width; ++i) out.push_back(u'0');
+  while (count > 0) out.push_back(digits[--count]);
+}
+
+}  // namespace
+
+std::u16string FormatDateTime(std::u16string_view pattern, TDateTime value,
+                              const TFormatSettings& settings) {
+  uint16_t year, month, day, hour, minute, second, msec;
+  if (!TryDecodeDate(value, year, month, day) || !TryDecodeTime(value, hour, minute, second, msec))
+    throw EConvertError(u"Invalid date-time value");
+  std::u16string out;
+  out.reserve(pattern.size() + 8);
+  char16_t lastLetter = 0;  // the last field letter, for "m" after "h"
+  size_t i = 0;
+  while (i < pattern.size()) {
+    const char16_t c = pattern[i];
+    const char16_t letter = UpperAscii(c);
+    size_t run = 1;
+    while (i + run < pattern.size() && UpperAscii(pattern[i + run]) == letter) ++run;
+    // Letters of one, two (or, for y and z, more) characters are one field.
+    const size_t pair = std::min<size_t>(run, 2);
+    size_t used = pair;
+    switch (letter) {
+      case u'Y':
+        used = run;
+        if (run <= 2) AppendNumber(out, year % 100, 2);
+        else AppendNumber(out, year, 4);
+        break;
+      case u'M':
+        AppendNumber(out, lastLetter == u'H' ? minute : month, static_cast<int>(pair));
+        break;
+      case u'D':
+        AppendNumber(out, day, static_cast<int>(pair));
+        break;
+      case u'H':
+        AppendNumber(out, hour, static_cast<int>(pair));
+        break;
+      case u'N':
+        AppendNumber(out, minute, static_cast<int>(pair));
+        break;
+      case u'S':
+        AppendNumber(out, second, static_cast<int>(pair));
+        break;
+      case u'Z':
+        used = std::min<size_t>(run, 3);
+        AppendNumber(out, msec, used == 3 ? 3 : 1);
+        break;
+      case u'\'':
+      case u'"': {
+        size_t close = pattern.find(c, i + 1);
+        if (close == std::u16string_view::npos) close = pattern.size();
+        out.append(pattern.substr(i + 1, close - i - 1));
+        used = std::min(close + 1, pattern.size()) - i;
+        break;
+      }
+      case u':':
+        out.push_back(settings.TimeSeparator);
+        used = 1;
+        break;
+      case u'/':
+        out.push_back(settings.DateSeparator);
+        used = 1;
+        break;
+      default:
+        out.push_back(c);
+        used = 1;
+        break;
+    }
+    if (std::u16string_view(u"YMDHNSZ").find(letter) != std::u16string_view::npos) lastLetter = letter;
+    i += used;
+  }
+  return out;
 }
 
 }  // namespace platform

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/datetime.h"
 #include "platform/types.h"
 
 namespace platform {
@@ -115,5 +116,15 @@ size_t FloatToChars(Extended value, char16_t (&out)[FloatToStrMaxLength],
 
 // A currency amount with the decimals it needs (none to four): "1.5", "-0.0001", "100".
 std::u16string CurrToStr(Currency value, const TFormatSettings& settings = FormatSettings);
+
+// A date-time written by a pattern. Letters, in either case: yyyy (four-digit
+// year; y or yy gives two digits), m and mm (month, or minute right after an
+// hour), d and dd (day), h and hh (hour 0 to 23), n and nn (minute), s and ss
+// (second), z and zzz (millisecond); the doubled forms pad with zeros. ":" is
+// the time separator and "/" the date separator of the settings; text in
+// single or double quotes is written as it stands, and every other character
+// too. A value outside the valid date range raises EConvertError.
+std::u16string FormatDateTime(std::u16string_view pattern, TDateTime value,
+                              const TFormatSettings& settings = FormatSettings);
 
 }  // namespace platform

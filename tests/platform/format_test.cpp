@@ -213,6 +213,48 @@ TEST_F(FormatSettingsTest, CurrencyTextKeepsOnlyTheDecimalsItNeeds) {
   EXPECT_EQ(CurrToStr(Currency{15000}, DecimalComma()), u"1,5");
 }
 
+using FormatDateTimeTest = FormatSettingsTest;
+
+TEST_F(FormatDateTimeTest, WritesTheFieldsOfThePattern) {
+  const TDateTime moment = EncodeDate(2021, 10, 22) + EncodeTime(14, 5, 9, 123);
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"yyyy-mm-dd", u"2021-10-22"},
+      {u"hh:nn:ss.zzz", u"14:05:09.123"},
+      {u"yyyy-mm-dd'T'hh:nn:ss.zzz", u"2021-10-22T14:05:09.123"},
+      {u"YYYY-MM-DD HH:NN:SS", u"2021-10-22 14:05:09"},
+      {u"yy/m/d h:n:s.z", u"21/10/22 14:5:9.123"},
+      {u"hh:mm", u"14:05"},                        // m right after an hour is the minute
+      {u"\"day\" d, 'mm' mm", u"day 22, mm 10"},  // quoted text is literal
+      {u"dd 'open", u"22 open"},                   // an unclosed quote runs to the end
+      {u"mmm", u"1010"},                           // longer runs repeat the field
+      {u"", u""},
+  };
+  for (const auto& [pattern, expected] : cases)
+    EXPECT_EQ(FormatDateTime(pattern, moment), expected) << std::string(pattern.begin(), pattern.end());
+}
+
+TEST_F(FormatDateTimeTest, TheDefaultJsonPatterns) {
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd", 0.0), u"1899-12-30");
+  EXPECT_EQ(FormatDateTime(u"hh:nn:ss.zzz", 0.5), u"12:00:00.000");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd", 44491.0), u"2021-10-22");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd'T'hh:nn:ss.zzz", 44491.5), u"2021-10-22T12:00:00.000");
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh:nn", -1.25), u"1899-12-29 06:00");
+}
+
+TEST_F(FormatDateTimeTest, SeparatorsComeFromTheSettings) {
+  TFormatSettings s = TFormatSettings::Invariant();
+  s.TimeSeparator = u'.';
+  s.DateSeparator = u'-';
+  EXPECT_EQ(FormatDateTime(u"dd/mm/yyyy hh:nn", 44491.5, s), u"22-10-2021 12.00");
+  // The quoted colon and the "-" of the pattern stay as they are.
+  EXPECT_EQ(FormatDateTime(u"yyyy-mm-dd hh':'nn", 44491.5, s), u"2021-10-22 12:00");
+}
+
+TEST_F(FormatDateTimeTest, ValuesOutsideTheCalendarRaise) {
+  for (double bad : {1e20, -1e7, std::numeric_limits<double>::quiet_NaN()})
+    EXPECT_THROW(FormatDateTime(u"yyyy", bad), EConvertError);
+}
+
 // A German locale: the installed one, or one compiled into the test output
 // folder with localedef and found through LOCPATH.
 TFormatSettings GermanSettings() {
