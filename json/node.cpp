@@ -253,7 +253,18 @@ TQJson* TQJson::ItemByName(std::u16string_view AName) {
     const int i = IndexOf(AName);
     if (i != -1) return FValue.list.items[i];
   }
-  // BRACKET
+  if (!AName.empty() && AName[0] == u'[' && IsContainerKind(FDataType)) {
+    const std::u16string text(AName);  // the readers need a terminated text
+    const char16_t* p = text.c_str() + 1;
+    dadevar::SkipWhitespace(p);
+    int64_t index = 0;
+    if (dadevar::ReadInteger(p, index) > 0) {
+      dadevar::SkipWhitespace(p);
+      if (*p == u']' && p + 1 == text.c_str() + text.size() && index >= 0 && index < Count()) {
+        return FValue.list.items[index];
+      }
+    }
+  }
   return nullptr;
 }
 
