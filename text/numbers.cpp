@@ -142,7 +142,10 @@ bool ReadNumber(const char16_t*& p, Extended& value, bool& isFloat) {
   auto partAt = [&](size_t i) { return i < InlineParts ? inlineParts[i] : moreParts[i - InlineParts]; };
   Extended result = partAt(count - 1);
   for (size_t i = count - 1; i-- > 0;) {
-    result = partAt(i) * std::pow(Extended(10), result);
+    // Dividing by an exact power of ten rounds 1.5e-2 correctly, where
+    // multiplying by the inexact 10^-2 could be off by one unit.
+    result = result < 0 ? partAt(i) / std::pow(Extended(10), -result)
+                        : partAt(i) * std::pow(Extended(10), result);
     if (!std::isfinite(result)) {  // overflow, or 0 x infinity
       p = start;
       return false;

@@ -132,12 +132,19 @@ TEST(Numbers, ReadNumber) {
   }
 }
 
-TEST(Numbers, ReadNumberKeepsTheSignOfNegativeFractions) {
-  ExactText t(u"-0.5");
-  const char16_t* p = t.c_str();
-  Extended v;
-  ASSERT_TRUE(ReadNumber(p, v));
-  EXPECT_EQ(v, -0.5L);
+TEST(Numbers, ReadNumberRoundsCorrectly) {
+  struct Case {
+    std::u16string text;
+    long double value;
+  } cases[] = {{u"-0.5", -0.5L}, {u"1.5e-2", 0.015L}, {u"1e-2", 0.01L}, {u"0.1", 0.1L},
+               {u"123.456", 123.456L}, {u"2.5e3", 2500.0L}, {u"-7e-3", -0.007L}};
+  for (const auto& c : cases) {
+    ExactText t(c.text);
+    const char16_t* p = t.c_str();
+    Extended v;
+    ASSERT_TRUE(ReadNumber(p, v));
+    EXPECT_EQ(v, c.value) << std::string(c.text.begin(), c.text.end());
+  }
 }
 
 TEST(Numbers, ReadNumberIsNotDeepenedByLongExponentChains) {
