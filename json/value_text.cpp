@@ -1,10 +1,8 @@
-// Values that pass through JSON text. Interim until the encoder and parser
-// land: containers have no text yet and text is stored as a string.
+// Setting a node's value from JSON text. Interim until the parser lands: the
+// text is stored as a string, as for text that is not JSON.
 #include "json/vozaz.h"
 
 namespace vozaz {
-
-std::u16string TQJson::JsonText() const { return std::u16string(); }
 
 void TQJson::SetValueFromText(std::u16string_view AText) { SetAsString(AText); }
 

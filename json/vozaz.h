@@ -132,6 +132,10 @@ class TQJson {
   TQJson* Copy();
   TQJson* Clone();
 
+  // ---- JSON text out (encoder).
+
+  // ---- JSON text in (parser).
+
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
   void SetName(std::u16string_view Value);
