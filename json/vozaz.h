@@ -15,6 +15,7 @@
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/types.h"
+#include "platform/variant.h"
 #include "text/encodings.h"
 #include "pool/DIzizuzIvaz.h"
 
@@ -175,6 +176,8 @@ class TQJson {
   void SetAsBcd(const TBcd& Value);
   TDateTime AsDateTime() const;
   void SetAsDateTime(TDateTime Value);
+  platform::Variant AsVariant() const;
+  void SetAsVariant(const platform::Variant& Value);
   TBytes AsBytes() const;
   void SetAsBytes(const TBytes& Value);
   TBytes AsHexBytes() const;
