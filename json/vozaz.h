@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -16,6 +17,7 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 #include "platform/variant.h"
+#include "platform/varrec.h"
 #include "text/encodings.h"
 #include "pool/DIzizuzIvaz.h"
 
@@ -88,6 +90,9 @@ extern std::atomic<TQJsonPool*> NodePool;
 class TQJson {
  public:
   TQJson();
+  // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
+  // and whose Value is then set from AValue.
+  TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
   virtual ~TQJson();
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
@@ -116,6 +121,47 @@ class TQJson {
   void Insert(int AIndex, TQJson* AChild);
   TQJson* Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType);
   TQJson* Insert(int AIndex, std::u16string_view AName);
+
+  // ---- Building from values: each appends a new child holding the value.
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddBoolean(AName, AValue);
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddInt64(AName, static_cast<int64_t>(AValue));
+  }
+  template <std::floating_point T>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddFloat(AName, static_cast<Extended>(AValue));
+  }
+  TQJson* AddDateTime(std::u16string_view AName, TDateTime AValue);
+  TQJson* AddVariant(std::u16string_view AName, const platform::Variant& AValue);
+  // An array member with one element per item: numbers, texts, characters,
+  // variants, pointers (as integers) and TQJson nodes (moved in, not copied).
+  TQJson* Add(std::u16string_view AName, std::initializer_list<platform::TVarRec> AItems);
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsBoolean(AValue);
+    return n;
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsInt64(static_cast<int64_t>(AValue));
+    return n;
+  }
+  template <std::floating_point T>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsFloat(static_cast<Extended>(AValue));
+    return n;
+  }
 
   // ---- Unlinking, lookup and ancestry.
   void Remove(TQJson* AJson);
@@ -258,6 +304,9 @@ class TQJson {
     ~ValueStore() {}
   };
 
+  TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
+  TQJson* AddFloat(std::u16string_view AName, Extended AValue);
+  TQJson* AddBoolean(std::u16string_view AName, bool AValue);
   void InitValue(TQJsonDataType K);
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);
