@@ -1,1 +1,372 @@
+// The node: construction, the value store by kind, names and their hashes,
+// the child list, building, unlinking and lookup by name.
+#include <cstdlib>
+#include <cstring>
+
+#include "json/messages.h"
 #include "json/vozaz.h"
+#include "platform/format.h"
+#include "text/dadevar.h"
+
+namespace vozaz {
+
+using platform::Exception;
+using platform::Format;
+
+namespace {
+
+constexpr size_t kBcdBytes = 34;
+
+inline char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
+
+bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
+  if (a.size() != b.size()) return false;
+  if (!AIgnoreCase) return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- life cycle
+
+TQJson::TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
+
+TQJson::~TQJson() {
+  SetDataType(jdtNull);
+  FreeValue();
+  delete FExtras;
+}
+
+void TQJson::InitValue(TQJsonDataType K) {
+  switch (K) {
+    case jdtString:
+      new (&FValue.s) CompactString();
+      break;
+    case jdtFloat:
+    case jdtDateTime:
+      FValue.f = 0.0L;
+      break;
+    case jdtBcd:
+      FValue.bcd = static_cast<uint8_t*>(std::calloc(1, kBcdBytes));
+      if (FValue.bcd == nullptr) throw std::bad_alloc();
+      break;
+    case jdtBoolean:
+      FValue.i = 0;
+      FValue.b = false;
+      break;
+    case jdtArray:
+    case jdtObject:
+      FValue.list = ChildList{nullptr, 0, 0};
+      break;
+    default:
+      FValue.i = 0;
+      break;
+  }
+}
+
+void TQJson::FreeValue() {
+  switch (FDataType) {
+    case jdtString:
+      FValue.s.~CompactString();
+      break;
+    case jdtBcd:
+      std::free(FValue.bcd);
+      break;
+    case jdtArray:
+    case jdtObject:
+      std::free(FValue.list.items);
+      break;
+    default:
+      break;
+  }
+  FValue.i = 0;
+}
+
+void TQJson::SetDataType(TQJsonDataType K) {
+  if (K == FDataType) return;
+  if (IsContainerKind(FDataType)) {
+    Clear();
+    if (IsContainerKind(K)) {  // the emptied list serves the other container kind
+      FDataType = K;
+      return;
+    }
+  }
+  FreeValue();
+  InitValue(K);
+  FDataType = K;
+}
+
+void TQJson::EnsureContainer(TQJsonDataType ANewType) {
+  if (IsContainerKind(FDataType)) return;
+  FreeValue();
+  FDataType = ANewType;
+  CreateChildList();
+}
+
+void TQJson::CreateChildList() {
+  if (!IsContainerKind(FDataType)) throw Exception(Format(kMsgNotContainer, FName.View()));
+  FValue.list = ChildList{nullptr, 0, 0};
+}
+
+// ---------------------------------------------------------------- child list
+
+void TQJson::ListInsert(int AIndex, TQJson* AChild) {
+  ChildList& l = FValue.list;
+  if (l.count == l.capacity) {
+    const int32_t grown = l.capacity < 4 ? 4 : l.capacity + l.capacity / 2;
+    auto* items = static_cast<TQJson**>(std::realloc(l.items, sizeof(TQJson*) * static_cast<size_t>(grown)));
+    if (items == nullptr) throw std::bad_alloc();
+    l.items = items;
+    l.capacity = grown;
+  }
+  if (AIndex < l.count) {
+    std::memmove(l.items + AIndex + 1, l.items + AIndex, sizeof(TQJson*) * static_cast<size_t>(l.count - AIndex));
+  }
+  l.items[AIndex] = AChild;
+  ++l.count;
+}
+
+void TQJson::ListDelete(int AIndex) {
+  ChildList& l = FValue.list;
+  --l.count;
+  if (AIndex < l.count) {
+    std::memmove(l.items + AIndex, l.items + AIndex + 1, sizeof(TQJson*) * static_cast<size_t>(l.count - AIndex));
+  }
+}
+
+TQJson* TQJson::GetItems(int AIndex) const {
+  if (AIndex < 0 || AIndex >= Count()) throw platform::EArgumentOutOfRangeException();
+  return FValue.list.items[AIndex];
+}
+
+int TQJson::ItemIndex() const {
+  if (FParent == nullptr) return -1;
+  const ChildList& l = FParent->FValue.list;
+  for (int i = 0; i < l.count; ++i) {
+    if (l.items[i] == this) return i;
+  }
+  return -1;
+}
+
+TQJson* TQJson::Root() {
+  TQJson* n = this;
+  while (n->FParent != nullptr) n = n->FParent;
+  return n;
+}
+
+// ---------------------------------------------------------------- properties
+
+TQJson::NodeExtras& TQJson::Extras() {
+  if (FExtras == nullptr) FExtras = new NodeExtras();
+  return *FExtras;
+}
+
+void TQJson::SetData(void* Value) {
+  if (Value != nullptr || FExtras != nullptr) Extras().data = Value;
+}
+
+void TQJson::SetComment(std::u16string_view Value) {
+  if (!Value.empty() || FExtras != nullptr) Extras().comment = Value;
+}
+
+void TQJson::SetNameDirect(std::u16string_view AName) {
+  FName = AName;
+  FNameHash = 0;
+}
+
+void TQJson::SetName(std::u16string_view Value) {
+  if (FName.View() == Value) return;
+  if (FParent != nullptr && FParent->IndexOf(Value) != -1) {
+    throw Exception(Format(kMsgDuplicateName, Value));
+  }
+  SetNameDirect(Value);
+  NodeNamed(this);
+}
+
+void TQJson::SetIgnoreCase(bool Value) {
+  if (Value != FIgnoreCase) ApplyIgnoreCase(Root(), Value);
+}
+
+void ApplyIgnoreCase(TQJson* AJson, bool AValue) {
+  AJson->FIgnoreCase = AValue;
+  if (AJson->FNameHash != 0) AJson->FNameHash = AJson->HashName(AJson->FName.View());
+  for (TQJson* child : *AJson) ApplyIgnoreCase(child, AValue);
+}
+
+std::u16string TQJson::AsString() const {
+  switch (FDataType) {
+    case jdtString:
+      return FValue.s.Str();
+    case jdtUnknown:
+    case jdtNull:
+      return std::u16string();
+    default:
+      return Value();
+  }
+}
+
+void TQJson::SetAsString(std::u16string_view Value) {
+  if (FDataType == jdtString) {
+    FValue.s = Value;
+    return;
+  }
+  SetDataType(jdtString);
+  FValue.s = Value;
+}
+
+// ---------------------------------------------------------------- names and lookup
+
+uint32_t TQJson::HashName(std::u16string_view AName) const {
+  if (!FIgnoreCase) return dadevar::HashBytes(AName.data(), AName.size() * sizeof(char16_t));
+  char16_t local[64];
+  std::u16string heap;
+  char16_t* folded = local;
+  if (AName.size() > std::size(local)) {
+    heap.resize(AName.size());
+    folded = heap.data();
+  }
+  for (size_t i = 0; i < AName.size(); ++i) folded[i] = FoldAscii(AName[i]);
+  return dadevar::HashBytes(folded, AName.size() * sizeof(char16_t));
+}
+
+int TQJson::IndexOf(std::u16string_view AName) {
+  const int n = Count();
+  if (n == 0) return -1;
+  const size_t len = AName.size();
+  const uint32_t h = len > 0 ? HashName(AName) : 0;
+  TQJson* const* items = FValue.list.items;
+  for (int i = 0; i < n; ++i) {
+    TQJson* k = items[i];
+    if (k->FName.Length() != len) continue;
+    if (k->FNameHash == 0 && len > 0) k->FNameHash = k->HashName(k->FName.View());
+    if (k->FNameHash != h) continue;
+    if (SameName(k->FName.View(), AName, FIgnoreCase)) return i;
+  }
+  return -1;
+}
+
+TQJson* TQJson::ItemByName(std::u16string_view AName) {
+  if (FDataType == jdtObject) {
+    const int i = IndexOf(AName);
+    if (i != -1) return FValue.list.items[i];
+  }
+  // BRACKET
+  return nullptr;
+}
+
+std::u16string TQJson::ValueByName(std::u16string_view AName, std::u16string_view ADefVal) {
+  TQJson* m = ItemByName(AName);
+  return m != nullptr ? m->AsString() : std::u16string(ADefVal);
+}
+
+// ---------------------------------------------------------------- building
+
+TQJson* TQJson::Add() {
+  TQJson* n = NewChildNode();
+  Add(n);
+  return n;
+}
+
+// Refuses a node that would make the tree a cycle.
+static void CheckNotSelfOrAncestor(const TQJson* AParent, const TQJson* ANode) {
+  if (ANode == AParent) throw Exception(kMsgAttachSelf);
+  if (ANode->IsParentOf(AParent)) throw Exception(kMsgMoveUnderChild);
+}
+
+void TQJson::AttachChild(TQJson* AChild, int AIndex) {
+  if (AChild->FParent != nullptr) AChild->FParent->Remove(AChild);
+  EnsureContainer(jdtObject);
+  ListInsert(AIndex, AChild);
+  AChild->FParent = this;
+  AChild->FIgnoreCase = FIgnoreCase;
+}
+
+int TQJson::Add(TQJson* ANode) {
+  if (ANode->FParent == this) return ANode->ItemIndex();
+  CheckNotSelfOrAncestor(this, ANode);
+  AttachChild(ANode, Count());
+  return FValue.list.count - 1;
+}
+
+TQJson* TQJson::Add(std::u16string_view AName) {
+  TQJson* n = Add();
+  n->SetNameDirect(AName);
+  NodeNamed(n);
+  return n;
+}
+
+TQJson* TQJson::Add(std::u16string_view AName, TQJsonDataType ADataType) {
+  TQJson* n = Add(AName);
+  n->SetDataType(ADataType);
+  return n;
+}
+
+int TQJson::Add(std::u16string_view AName, TQJson* AChild) {
+  CheckNotSelfOrAncestor(this, AChild);
+  AChild->SetNameDirect(AName);
+  const int r = Add(AChild);
+  NodeNamed(AChild);
+  return r;
+}
+
+TQJson* TQJson::AddArray(std::u16string_view AName) { return Add(AName, jdtArray); }
+
+void TQJson::Insert(int AIndex, TQJson* AChild) {
+  if (AChild->FParent == this) return;
+  CheckNotSelfOrAncestor(this, AChild);
+  const int n = Count();
+  AttachChild(AChild, AIndex <= 0 ? 0 : (AIndex >= n ? n : AIndex));
+}
+
+TQJson* TQJson::Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType) {
+  TQJson* n = NewChildNode();
+  Insert(AIndex, n);
+  n->SetName(AName);
+  n->SetDataType(ADataType);
+  return n;
+}
+
+TQJson* TQJson::Insert(int AIndex, std::u16string_view AName) { return Insert(AIndex, AName, jdtUnknown); }
+
+// ---------------------------------------------------------------- unlinking
+
+TQJson* TQJson::Remove(int AItemIndex) {
+  if (AItemIndex < 0 || AItemIndex >= Count()) return nullptr;
+  TQJson* k = FValue.list.items[AItemIndex];
+  ListDelete(AItemIndex);
+  k->FParent = nullptr;
+  return k;
+}
+
+void TQJson::Remove(TQJson* AJson) {
+  if (AJson != nullptr && AJson->FParent == this) Remove(AJson->ItemIndex());
+}
+
+void TQJson::Detach() {
+  if (FParent != nullptr) FParent->Remove(this);
+}
+
+bool TQJson::IsChildOf(const TQJson* AParent) const {
+  for (const TQJson* p = FParent; p != nullptr; p = p->FParent) {
+    if (p == AParent) return true;
+  }
+  return false;
+}
+
+bool TQJson::IsParentOf(const TQJson* AChild) const { return AChild != nullptr && AChild->IsChildOf(this); }
+
+void TQJson::Clear() {
+  if (!IsContainerKind(FDataType)) return;
+  ChildList& l = FValue.list;
+  const int n = l.count;
+  for (int i = 0; i < n; ++i) ReleaseNode(l.items[i]);
+  l.count = 0;
+}
+
+void TQJson::NodeNamed(TQJson*) {}
+void TQJson::ParseFinished() {}
+
+}  // namespace vozaz

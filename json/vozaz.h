@@ -1,2 +1,218 @@
-// Unit vozaz: the JSON document library.
+// Unit vozaz: the JSON document library. A document is a tree of TQJson
+// nodes; nodes are made and given back through the shared node pool.
 #pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "json/compact_string.h"
+#include "platform/exceptions.h"
+#include "pool/DIzizuzIvaz.h"
+
+namespace vozaz {
+
+using Extended = long double;
+static_assert(sizeof(Extended) >= 10 && std::numeric_limits<Extended>::digits == 64,
+              "Extended must be the x87 80-bit format");
+
+enum TQJsonDataType : uint8_t {
+  jdtUnknown,
+  jdtNull,
+  jdtString,
+  jdtInteger,
+  jdtFloat,
+  jdtBcd,
+  jdtBoolean,
+  jdtDateTime,
+  jdtArray,
+  jdtObject
+};
+
+enum TQJsonCommentStyle : uint8_t { jcsIgnore, jcsInherited, jcsBeforeName, jcsAfterValue };
+
+// The parse error: the message plus the 1-based line and column of the fault.
+class EJsonError : public platform::Exception {
+ public:
+  EJsonError(std::u16string message, int ARow, int ACol)
+      : platform::Exception(std::move(message)), FRow(ARow), FCol(ACol) {}
+  int Row() const noexcept { return FRow; }
+  int Col() const noexcept { return FCol; }
+
+ private:
+  int FRow;
+  int FCol;
+};
+
+class TQJson;
+class TQJsonPool;
+
+// ---- Global switches and hooks (process-wide; set them before documents are used).
+extern bool DefaultCaseSensitive;
+extern std::function<TQJson*(TQJson* ASender)> JsonNodeCreator;
+extern std::function<void(TQJson* AJson)> JsonNodeReleaser;
+extern bool StrictJson;
+extern bool EnumsAsOrdinals;
+extern std::u16string JsonDatePattern;
+extern std::u16string JsonTimePattern;
+extern std::u16string JsonDateTimePattern;
+extern int8_t JavaDateZoneHours;
+extern uint8_t JavaDateUnit;
+extern uint8_t IntegerDateTimeStyle;
+extern std::function<void(const std::vector<uint8_t>& ABytes, std::u16string& AText)> JsonBytesEncoder;
+extern std::function<void(const std::u16string& AText, std::vector<uint8_t>& ABytes)> JsonBytesDecoder;
+// The shared pool of recycled nodes; nullptr until first needed.
+extern std::atomic<TQJsonPool*> NodePool;
+
+class TQJson {
+ public:
+  TQJson();
+  virtual ~TQJson();
+  TQJson(const TQJson&) = delete;
+  TQJson& operator=(const TQJson&) = delete;
+
+  // ---- The thirteen virtual operations, in slot order.
+  virtual TQJson* NewChildNode();                              // 0
+  virtual void ReleaseNode(TQJson* AJson);                     // 1
+  virtual void NodeNamed(TQJson* AJson);                       // 2
+  virtual void ParseFinished();                                // 3
+  virtual TQJson* Add(std::u16string_view AName);              // 4
+  virtual TQJson* ItemByName(std::u16string_view AName);       // 5
+  virtual void Assign(TQJson* ANode);                          // 6
+  virtual void Delete(int AIndex);                             // 7
+  virtual int IndexOf(std::u16string_view AName);              // 8
+  virtual void Clear();                                        // 9
+  virtual TQJson* Remove(int AItemIndex);                      // 10
+  virtual void Reset(bool ADetach);                            // 11
+  virtual void Replace(int AIndex, TQJson* ANewItem);          // 12
+
+  // ---- Building: every new or attached node is appended at the end.
+  TQJson* Add();
+  int Add(TQJson* ANode);
+  TQJson* Add(std::u16string_view AName, TQJsonDataType ADataType);
+  int Add(std::u16string_view AName, TQJson* AChild);
+  TQJson* AddArray(std::u16string_view AName);
+  void Insert(int AIndex, TQJson* AChild);
+  TQJson* Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType);
+  TQJson* Insert(int AIndex, std::u16string_view AName);
+
+  // ---- Unlinking, lookup and ancestry.
+  void Remove(TQJson* AJson);
+  void Detach();
+  bool IsChildOf(const TQJson* AParent) const;
+  bool IsParentOf(const TQJson* AChild) const;
+  std::u16string ValueByName(std::u16string_view AName, std::u16string_view ADefVal);
+
+  // ---- Tree editing.
+  void Delete(std::u16string_view AName);
+  void Delete();
+  void MoveTo(TQJson* ANewParent, int AIndex);
+  void AttachTo(TQJson* ANewParent);
+  void ResetNull();
+  TQJson* Copy();
+  TQJson* Clone();
+
+  // ---- Properties.
+  std::u16string Name() const { return FName.Str(); }
+  void SetName(std::u16string_view Value);
+  uint32_t NameHash() const noexcept { return FNameHash; }
+  TQJsonDataType DataType() const noexcept { return FDataType; }
+  void SetDataType(TQJsonDataType K);
+  TQJson* Parent() const noexcept { return FParent; }
+  int Count() const noexcept { return IsContainerKind(FDataType) ? FValue.list.count : 0; }
+  TQJson* Items(int AIndex) const { return GetItems(AIndex); }
+  TQJson* GetItems(int AIndex) const;
+  int ItemIndex() const;
+  TQJson* Root();
+  void* Data() const noexcept { return FExtras ? FExtras->data : nullptr; }
+  void SetData(void* Value);
+  std::u16string Comment() const { return FExtras ? FExtras->comment.Str() : std::u16string(); }
+  void SetComment(std::u16string_view Value);
+  TQJsonCommentStyle CommentStyle() const noexcept { return FCommentStyle; }
+  void SetCommentStyle(TQJsonCommentStyle Value) noexcept { FCommentStyle = Value; }
+  bool IgnoreCase() const noexcept { return FIgnoreCase; }
+  void SetIgnoreCase(bool Value);
+  std::u16string AsString() const;
+  // The value as text: digits, the float or date-time text, "true"/"false",
+  // or the JSON text of a container.
+  std::u16string Value() const;
+  void SetAsString(std::u16string_view Value);
+
+  // Children in order, for range-for.
+  TQJson* const* begin() const noexcept { return Count() ? FValue.list.items : nullptr; }
+  TQJson* const* end() const noexcept { return Count() ? FValue.list.items + FValue.list.count : nullptr; }
+
+  static constexpr bool IsContainerKind(TQJsonDataType k) noexcept { return k == jdtArray || k == jdtObject; }
+
+ protected:
+  uint32_t HashName(std::u16string_view AName) const;
+  void EnsureContainer(TQJsonDataType ANewType);
+  void CreateChildList();
+  void CopyValueFrom(const TQJson* ANode);
+
+ private:
+  friend void RecycleNode(TQJson* AJson);
+  friend void ApplyIgnoreCase(TQJson* AJson, bool AValue);
+
+  // A container's children: a growable array of node pointers.
+  struct ChildList {
+    TQJson** items;
+    int32_t count;
+    int32_t capacity;
+  };
+  // Comment and user data: rarely set, so kept out of line.
+  struct NodeExtras {
+    CompactString comment;
+    void* data = nullptr;
+  };
+  // The value by kind: integer, float and date-time (80-bit), Boolean, text,
+  // decimal record (out of line) or the child list of a container.
+  union ValueStore {
+    int64_t i;
+    long double f;
+    bool b;
+    CompactString s;
+    uint8_t* bcd;
+    ChildList list;
+    ValueStore() : i(0) {}
+    ~ValueStore() {}
+  };
+
+  void InitValue(TQJsonDataType K);
+  void FreeValue();
+  void ListInsert(int AIndex, TQJson* AChild);
+  void ListDelete(int AIndex);
+  void SetNameDirect(std::u16string_view AName);
+  NodeExtras& Extras();
+  void AttachChild(TQJson* AChild, int AIndex);
+
+  CompactString FName;
+  TQJson* FParent = nullptr;
+  NodeExtras* FExtras = nullptr;
+  uint32_t FNameHash = 0;
+  TQJsonDataType FDataType = jdtUnknown;
+  TQJsonCommentStyle FCommentStyle = jcsInherited;
+  bool FIgnoreCase;
+  ValueStore FValue;
+};
+
+// ---- Node making and recycling.
+TQJson* TakePooledNode();
+void RecycleNode(TQJson* AJson);
+void ApplyIgnoreCase(TQJson* AJson, bool AValue);
+
+// The recycling pool of nodes: capacity 2048, new items are TQJson(), freed
+// items are destroyed.
+class TQJsonPool : public DIzizuzIvaz::TDIzizuzIvaz {
+ public:
+  TQJsonPool();
+};
+
+// The shared node pool, made on first call (race-free).
+TQJsonPool* SharedNodePool();
+
+}  // namespace vozaz

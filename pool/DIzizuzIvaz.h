@@ -4,8 +4,9 @@
 // an item is; without them items are zero-filled raw blocks of a fixed size.
 #pragma once
 
+#include <atomic>
 #include <functional>
-#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "platform/events.h"
@@ -13,6 +14,23 @@
 namespace DIzizuzIvaz {
 
 class TDIzizuzIvaz;
+
+// The pool's critical section: a short spin lock, since every section it
+// guards is a few instructions long. No event ever runs while it is held.
+class TSpinLock {
+ public:
+  void lock() noexcept {
+    for (int spins = 0; FLocked.exchange(true, std::memory_order_acquire); ++spins) {
+      while (FLocked.load(std::memory_order_relaxed)) {
+        if (spins++ > 64) std::this_thread::yield();
+      }
+    }
+  }
+  void unlock() noexcept { FLocked.store(false, std::memory_order_release); }
+
+ private:
+  std::atomic<bool> FLocked{false};
+};
 
 using TDIzizuzIvazItemNotify = platform::TEvent<void(TDIzizuzIvaz* ASender, void* AData)>;
 using TDIzizuzIvazNewItemEvent = platform::TEvent<void(TDIzizuzIvaz* ASender, void*& AData)>;
@@ -32,7 +50,7 @@ class TDIzizuzIvaz {
 
   void Push(void* p);
   void* Pop();
-  void Clear();
+  void Clear();  // frees every kept item, bottom of the stack first
 
   int Count() const;
   int Size() const;
@@ -55,6 +73,7 @@ class TDIzizuzIvaz {
   void NewItem(void*& AData);
   void ResetItem(void* AData);
   void FreeItem(void* AData);
+  void FreeItems(const std::vector<void*>& items);
 
  private:
   // One event slot: a method bound to an object, or a callable the pool owns.
@@ -86,7 +105,7 @@ class TDIzizuzIvaz {
   int FSize = 0;
   int FDataSize = 0;
   bool FInDestroy = false;
-  mutable std::recursive_mutex FLocker;
+  mutable TSpinLock FLocker;
 };
 
 }  // namespace DIzizuzIvaz

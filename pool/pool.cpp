@@ -1,5 +1,7 @@
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 
 #include "pool/DIzizuzIvaz.h"
 
@@ -20,9 +22,25 @@ TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, TDIzizuzIvazNewItemEventA AOnNew,
 
 TDIzizuzIvaz::~TDIzizuzIvaz() {
   FInDestroy = true;
-  std::lock_guard lock(FLocker);
-  for (int i = 0; i < FCount; ++i) FreeItem(FPool[i]);
-  FCount = 0;
+  try {
+    Clear();
+  } catch (...) {
+    // A destructor cannot report a failing free event; the items are gone either way.
+  }
+}
+
+// Frees items in order; every item is offered to the free event even when an
+// earlier one raised, and the first error is passed on afterwards.
+void TDIzizuzIvaz::FreeItems(const std::vector<void*>& items) {
+  std::exception_ptr first;
+  for (void* item : items) {
+    try {
+      FreeItem(item);
+    } catch (...) {
+      if (!first) first = std::current_exception();
+    }
+  }
+  if (first) std::rethrow_exception(first);
 }
 
 void TDIzizuzIvaz::NewItem(void*& AData) {
@@ -78,22 +96,13 @@ void* TDIzizuzIvaz::Pop() {
 }
 
 void TDIzizuzIvaz::Clear() {
-  std::lock_guard lock(FLocker);
-  int i = 0;
-  try {
-    for (; i < FCount; ++i) {
-      void* item = FPool[static_cast<size_t>(i)];
-      FPool[static_cast<size_t>(i)] = nullptr;
-      FreeItem(item);
-    }
-  } catch (...) {
-    // Keep the items not yet freed, so none is freed twice or lost.
-    const int rest = FCount - i - 1;
-    std::memmove(FPool.data(), FPool.data() + i + 1, static_cast<size_t>(rest) * sizeof(void*));
-    FCount = rest;
-    throw;
+  std::vector<void*> kept;
+  {
+    std::lock_guard lock(FLocker);
+    kept.assign(FPool.begin(), FPool.begin() + FCount);
+    FCount = 0;
   }
-  FCount = 0;
+  FreeItems(kept);
 }
 
 int TDIzizuzIvaz::Count() const {
@@ -118,7 +127,7 @@ void TDIzizuzIvaz::SetSize(int Value) {
     FSize = Value;
     FPool.resize(static_cast<size_t>(Value));
   }
-  for (void* item : surplus) FreeItem(item);
+  FreeItems(surplus);
 }
 
 }  // namespace DIzizuzIvaz

@@ -1,0 +1,106 @@
+// A 16-byte UTF-16 string for node names, string values and comments, which
+// are mostly short or empty: up to 7 code units live inline, longer texts in
+// one exact-size heap block. The text is always NUL-terminated, so the
+// scanning functions can walk it directly.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vozaz {
+
+class CompactString {
+ public:
+  static constexpr size_t kInlineCapacity = 7;
+
+  CompactString() noexcept { SetInlineLength(0); }
+  explicit CompactString(std::u16string_view text) { Init(text); }
+  CompactString(const CompactString& other) { Init(other.View()); }
+  CompactString(CompactString&& other) noexcept {
+    std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+    other.SetInlineLength(0);
+  }
+  CompactString& operator=(const CompactString& other) {
+    if (this != &other) Assign(other.View());
+    return *this;
+  }
+  CompactString& operator=(CompactString&& other) noexcept {
+    if (this != &other) {
+      Release();
+      std::memcpy(static_cast<void*>(this), &other, sizeof *this);
+      other.SetInlineLength(0);
+    }
+    return *this;
+  }
+  CompactString& operator=(std::u16string_view text) {
+    Assign(text);
+    return *this;
+  }
+  ~CompactString() { Release(); }
+
+  void Assign(std::u16string_view text) {
+    if (IsHeap() && text.data() >= FHeap.data && text.data() < FHeap.data + FHeap.length) {
+      CompactString copy(text);  // text lies inside our own block
+      *this = std::move(copy);
+      return;
+    }
+    Release();
+    Init(text);
+  }
+  void Clear() noexcept {
+    Release();
+    SetInlineLength(0);
+  }
+
+  size_t Length() const noexcept { return IsHeap() ? FHeap.length : kInlineCapacity - FUnits[7]; }
+  bool Empty() const noexcept { return Length() == 0; }
+  const char16_t* Data() const noexcept { return IsHeap() ? FHeap.data : FUnits; }
+  const char16_t* CStr() const noexcept { return Data(); }
+  std::u16string_view View() const noexcept { return {Data(), Length()}; }
+  std::u16string Str() const { return std::u16string(View()); }
+
+  friend bool operator==(const CompactString& a, std::u16string_view b) noexcept { return a.View() == b; }
+
+ private:
+  static constexpr char16_t kHeapTag = 0x8000;
+
+  // Inline: FUnits[0..len) hold the text and FUnits[7] holds 7 - len, which
+  // is 0 (the terminator) exactly when all seven inline units are used.
+  bool IsHeap() const noexcept { return FUnits[7] == kHeapTag; }
+  void SetInlineLength(size_t n) noexcept {
+    FUnits[n] = 0;
+    FUnits[7] = static_cast<char16_t>(kInlineCapacity - n);
+  }
+  void Init(std::u16string_view text) {
+    const size_t n = text.size();
+    if (n <= kInlineCapacity) {
+      if (n) std::memcpy(FUnits, text.data(), n * sizeof(char16_t));
+      SetInlineLength(n);
+    } else {
+      auto* block = new char16_t[n + 1];
+      std::memcpy(block, text.data(), n * sizeof(char16_t));
+      block[n] = 0;
+      FHeap.data = block;
+      FHeap.length = static_cast<uint32_t>(n);
+      FUnits[7] = kHeapTag;
+    }
+  }
+  void Release() noexcept {
+    if (IsHeap()) delete[] FHeap.data;
+  }
+
+  struct HeapText {
+    char16_t* data;
+    uint32_t length;
+  };
+  union {
+    HeapText FHeap;
+    char16_t FUnits[8];
+  };
+};
+
+static_assert(sizeof(CompactString) == 16);
+
+}  // namespace vozaz

@@ -1,0 +1,15 @@
+// The library's fixed error messages (%s and %d are filled by Format).
+#pragma once
+
+namespace vozaz {
+
+inline constexpr const char16_t* kMsgDuplicateName = u"指定的父结点下已经存在名为 %s 的子结点。";
+inline constexpr const char16_t* kMsgNotContainer = u"%s 的类型不是数组或对象。";
+inline constexpr const char16_t* kMsgAttachSelf = u"不允许自己附加为自己的子结点。";
+inline constexpr const char16_t* kMsgMoveUnderChild = u"不能将自己移动到自己的子结点下面";
+inline constexpr const char16_t* kMsgParentNotContainer = u"不能将结点附加到非数组和对象类型的结点下。";
+inline constexpr const char16_t* kMsgUnnamedInObject = u"不能将未命名的结点做为对象类型的子结点。";
+// Replace refuses a node that already is a child of the node it works on.
+inline constexpr const char16_t* kMsgAlreadyChild = u"指定的结点已经是当前结点的子结点。";
+
+}  // namespace vozaz

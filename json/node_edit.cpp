@@ -1,0 +1,141 @@
+// Tree editing: deleting, moving, replacing, resetting and copying nodes.
+#include <cstring>
+
+#include "json/messages.h"
+#include "json/vozaz.h"
+#include "platform/format.h"
+
+namespace vozaz {
+
+using platform::Exception;
+using platform::Format;
+
+void TQJson::Delete(int AIndex) {
+  TQJson* k = Remove(AIndex);
+  if (k != nullptr) ReleaseNode(k);
+}
+
+void TQJson::Delete(std::u16string_view AName) {
+  const int i = IndexOf(AName);
+  if (i != -1) Delete(i);
+}
+
+void TQJson::Delete() {
+  if (FParent != nullptr) {
+    FParent->Delete(ItemIndex());
+  } else {
+    delete this;
+  }
+}
+
+void TQJson::MoveTo(TQJson* ANewParent, int AIndex) {
+  if (ANewParent == this) throw Exception(kMsgAttachSelf);
+  if (ANewParent == FParent) {
+    const int from = ItemIndex();
+    if (AIndex < 0 || AIndex >= FParent->Count()) throw platform::EArgumentOutOfRangeException();
+    if (from == AIndex) return;
+    TQJson** items = FParent->FValue.list.items;
+    if (from < AIndex) {
+      std::memmove(items + from, items + from + 1, sizeof(TQJson*) * static_cast<size_t>(AIndex - from));
+    } else {
+      std::memmove(items + AIndex + 1, items + AIndex, sizeof(TQJson*) * static_cast<size_t>(from - AIndex));
+    }
+    items[AIndex] = this;
+    return;
+  }
+  if (IsParentOf(ANewParent)) throw Exception(kMsgMoveUnderChild);
+  if (!IsContainerKind(ANewParent->FDataType)) throw Exception(kMsgParentNotContainer);
+  if (ANewParent->FDataType == jdtObject) {
+    if (FName.Empty()) throw Exception(kMsgUnnamedInObject);
+    if (ANewParent->IndexOf(FName.View()) != -1) throw Exception(Format(kMsgDuplicateName, FName.View()));
+  }
+  if (FParent != nullptr) FParent->Remove(this);
+  const int n = ANewParent->Count();
+  ANewParent->ListInsert(AIndex >= n ? n : (AIndex <= 0 ? 0 : AIndex), this);
+  FParent = ANewParent;
+  NodeNamed(this);
+}
+
+void TQJson::AttachTo(TQJson* ANewParent) { MoveTo(ANewParent, 2147483647); }
+
+void TQJson::Replace(int AIndex, TQJson* ANewItem) {
+  TQJson* old = GetItems(AIndex);
+  if (ANewItem == this) throw Exception(kMsgAttachSelf);
+  if (ANewItem->IsParentOf(this)) throw Exception(kMsgMoveUnderChild);
+  if (ANewItem->FParent == this) throw Exception(kMsgAlreadyChild);
+  delete old;
+  if (ANewItem->FParent != nullptr) ANewItem->FParent->Remove(ANewItem->ItemIndex());
+  ANewItem->FParent = this;
+  FValue.list.items[AIndex] = ANewItem;
+}
+
+void TQJson::Reset(bool ADetach) {
+  if (ADetach && FParent != nullptr) {
+    FParent->Remove(this);
+    FParent = nullptr;
+  }
+  SetNameDirect(std::u16string_view());
+  SetDataType(jdtUnknown);
+  SetComment(std::u16string_view());
+  FCommentStyle = jcsIgnore;
+  SetData(nullptr);
+  FIgnoreCase = !DefaultCaseSensitive;
+}
+
+void TQJson::ResetNull() { SetDataType(jdtNull); }
+
+void TQJson::CopyValueFrom(const TQJson* ANode) {
+  SetDataType(ANode->FDataType);
+  switch (FDataType) {
+    case jdtString:
+      FValue.s = ANode->FValue.s.View();
+      break;
+    case jdtBcd:
+      std::memcpy(FValue.bcd, ANode->FValue.bcd, 34);
+      break;
+    case jdtInteger:
+    case jdtFloat:
+    case jdtBoolean:
+    case jdtDateTime:
+      std::memcpy(static_cast<void*>(&FValue), &ANode->FValue, sizeof FValue);
+      break;
+    default:
+      break;
+  }
+}
+
+void TQJson::Assign(TQJson* ANode) {
+  if (!IsContainerKind(ANode->FDataType)) {
+    CopyValueFrom(ANode);
+    return;
+  }
+  if (ANode == this || IsParentOf(ANode)) {
+    // Our children are released before the source's are read: copy it first.
+    TQJson* snapshot = ANode->Copy();
+    Assign(snapshot);
+    ReleaseNode(snapshot);
+    return;
+  }
+  SetDataType(ANode->FDataType);
+  Clear();
+  for (TQJson* s : *ANode) {
+    TQJson* n;
+    if (s->FName.Empty()) {
+      n = Add();
+    } else {
+      n = Add(s->FName.View());
+      n->FNameHash = s->FNameHash;
+    }
+    n->Assign(s);
+  }
+}
+
+TQJson* TQJson::Copy() {
+  TQJson* n = NewChildNode();
+  n->Assign(this);
+  return n;
+}
+
+TQJson* TQJson::Clone() { return Copy(); }
+
+}  // namespace vozaz
