@@ -1,13 +1,16 @@
 // The base of every toolkit object: a root class with construction and
 // destruction steps, and components that own other components.
 //
-// Objects of this toolkit are made with ui::Create<T>(...) and ended with
-// Free(). Both run a step while the whole object is alive: AfterConstruction
-// once the most derived constructor has finished, BeforeDestruction before any
-// destructor runs. A form's create and destroy events run in these steps, so
-// handlers bound to a form's own member functions are safe to call.
+// Forms are made with ui::Create<T>(...) (or TApplication::CreateForm) and
+// ended with Free(). Both run a step while the whole object is alive:
+// AfterConstruction once the most derived constructor has finished,
+// BeforeDestruction before any destructor runs. A form's create and destroy
+// events run in these steps, so handlers bound to the form's own member
+// functions are safe to call. Controls made with new and an owner are freed
+// by their owner.
 #pragma once
 
+#include <utility>
 #include <vector>
 
 #include "platform/events.h"
@@ -56,7 +59,7 @@ class TComponent : public TObject {
 // the object is freed and the exception passes on.
 template <class T, class... Args>
 T* Create(Args&&... AArgs) {
-  T* object = new T(static_cast<Args&&>(AArgs)...);
+  T* object = new T(std::forward<Args>(AArgs)...);
   try {
     object->AfterConstruction();
   } catch (...) {

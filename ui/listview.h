@@ -108,7 +108,8 @@ class TListItems {
   // In owner-data mode, sets the number of rows 0 to ACount - 1; otherwise
   // it does nothing (the count is that of the items added).
   void SetCount(int ACount);
-  // The item of row AIndex; in owner-data mode it is filled by a row request.
+  // The item of row AIndex. In owner-data mode it is filled by a row request
+  // and stays valid until the next one.
   TListItem* Item(int AIndex);
 
  private:
@@ -149,7 +150,10 @@ class TListView : public TControl {
   void SetOwnerData(bool AValue);
 
   const TLVOwnerDataEvent& OnData() const { return FOnData; }
-  void SetOnData(const TLVOwnerDataEvent& AEvent) { FOnData = AEvent; }
+  void SetOnData(const TLVOwnerDataEvent& AEvent) {
+    FOnData = AEvent;
+    ForgetRequestedRow();
+  }
 
   // Repaints what needs painting now, not later in the event loop.
   void Update();
