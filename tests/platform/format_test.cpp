@@ -274,7 +274,9 @@ TEST_F(FormatDateTimeTest, ValuesOutsideTheCalendarRaise) {
 }
 
 // A German locale: the installed one, or one compiled into the test output
-// folder with localedef and found through LOCPATH.
+// folder with localedef and found through LOCPATH. (Asking glibc for a locale
+// that is not installed leaks a few bytes inside glibc; the suppression at the
+// end of this file keeps the sanitizer build quiet about that.)
 TFormatSettings GermanSettings() {
   TFormatSettings german = TFormatSettings::Create("de_DE.UTF-8");
   if (german.DecimalSeparator != u'.') return german;
@@ -307,3 +309,7 @@ TEST(FormatSettingsLocaleTest, LocalesGiveTheirSeparators) {
 }
 
 }  // namespace
+
+// LeakSanitizer reads its built-in suppressions from this hook: glibc's
+// newlocale leaks the list of names it tried when a locale is missing.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }
