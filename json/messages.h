@@ -12,4 +12,13 @@ inline constexpr const char16_t* kMsgUnnamedInObject = u"不能将未命名的�
 // Replace refuses a node that already is a child of the node it works on.
 inline constexpr const char16_t* kMsgAlreadyChild = u"指定的结点已经是当前结点的子结点。";
 
+inline constexpr const char16_t* kMsgCannotConvertValue = u"%s 不是一个有效的 %s 类型的值。";
+inline constexpr const char16_t* kMsgCannotConvertType = u"无法将类型 %s 转换为 %s ";
+inline constexpr const char16_t* kMsgNotANumber = u"\"%s\"不是有效的数值。";
+inline constexpr const char16_t* kMsgNotADateTime = u"\"%s\"不是一个有效的日期时间值。";
+inline constexpr const char16_t* kMsgNotFinite = u"NaN/+∞/-∞不受JSON规范支持。";
+inline constexpr const char16_t* kMsgUnsupportedVariant = u"不支持的变体类型 %d 。";
+
+inline constexpr const char16_t* kMsgUnsupportedItem = u"添加的动态数组第%d个元素类型不受支持。";
+
 }  // namespace vozaz

@@ -15,7 +15,8 @@ using platform::Format;
 
 namespace {
 
-constexpr size_t kBcdBytes = 34;
+constexpr uint8_t kBcdOnHeap = 0xFF;
+constexpr int kInlineBcdDigits = 28;
 
 inline char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
 
@@ -50,8 +51,7 @@ void TQJson::InitValue(TQJsonDataType K) {
       FValue.f = 0.0L;
       break;
     case jdtBcd:
-      FValue.bcd = static_cast<uint8_t*>(std::calloc(1, kBcdBytes));
-      if (FValue.bcd == nullptr) throw std::bad_alloc();
+      StoreBcd(platform::NullBcd);
       break;
     case jdtBoolean:
       FValue.i = 0;
@@ -73,7 +73,11 @@ void TQJson::FreeValue() {
       FValue.s.~CompactString();
       break;
     case jdtBcd:
-      std::free(FValue.bcd);
+      if (FValue.bcd[0] == kBcdOnHeap) {
+        TBcd* heap;
+        std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
+        delete heap;
+      }
       break;
     case jdtArray:
     case jdtObject:
@@ -83,6 +87,38 @@ void TQJson::FreeValue() {
       break;
   }
   FValue.i = 0;
+}
+
+TBcd TQJson::LoadBcd() const {
+  if (FValue.bcd[0] == kBcdOnHeap) {
+    TBcd* heap;
+    std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
+    return *heap;
+  }
+  TBcd v;
+  v.Precision = FValue.bcd[0];
+  v.SignSpecialPlaces = FValue.bcd[1];
+  std::memcpy(v.Fraction, FValue.bcd + 2, 14);
+  return v;
+}
+
+// Stores into a node that already is jdtBcd (its old record is replaced).
+void TQJson::StoreBcd(const TBcd& AValue) {
+  if (FValue.bcd[0] == kBcdOnHeap && FDataType == jdtBcd) {
+    TBcd* heap;
+    std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
+    *heap = AValue;
+    return;
+  }
+  if (AValue.Precision <= kInlineBcdDigits) {
+    FValue.bcd[0] = AValue.Precision;
+    FValue.bcd[1] = AValue.SignSpecialPlaces;
+    std::memcpy(FValue.bcd + 2, AValue.Fraction, 14);
+  } else {
+    TBcd* heap = new TBcd(AValue);
+    FValue.bcd[0] = kBcdOnHeap;
+    std::memcpy(FValue.bcd + 8, &heap, sizeof heap);
+  }
 }
 
 void TQJson::SetDataType(TQJsonDataType K) {
@@ -253,7 +289,18 @@ TQJson* TQJson::ItemByName(std::u16string_view AName) {
     const int i = IndexOf(AName);
     if (i != -1) return FValue.list.items[i];
   }
-  // BRACKET
+  if (!AName.empty() && AName[0] == u'[' && IsContainerKind(FDataType)) {
+    const std::u16string text(AName);  // the readers need a terminated text
+    const char16_t* p = text.c_str() + 1;
+    dadevar::SkipWhitespace(p);
+    int64_t index = 0;
+    if (dadevar::ReadInteger(p, index) > 0) {
+      dadevar::SkipWhitespace(p);
+      if (*p == u']' && p + 1 == text.c_str() + text.size() && index >= 0 && index < Count()) {
+        return FValue.list.items[index];
+      }
+    }
+  }
   return nullptr;
 }
 

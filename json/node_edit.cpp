@@ -91,7 +91,7 @@ void TQJson::CopyValueFrom(const TQJson* ANode) {
       FValue.s = ANode->FValue.s.View();
       break;
     case jdtBcd:
-      std::memcpy(FValue.bcd, ANode->FValue.bcd, 34);
+      StoreBcd(ANode->LoadBcd());
       break;
     case jdtInteger:
     case jdtFloat:

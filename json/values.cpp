@@ -1,20 +1,455 @@
-// Typed access to a node's value.
+// Typed access to a node's value: the value text, the lenient TryGet
+// conversions, the raising getters, the setters, kind tests, lookups with a
+// default and the bytes properties.
+#include <cmath>
+#include <cstring>
+
+#include "json/messages.h"
 #include "json/vozaz.h"
+#include "platform/base64.h"
 #include "platform/format.h"
+#include "text/dadevar.h"
 
 namespace vozaz {
 
+using platform::Exception;
+using platform::Format;
+
+const char16_t* const DataTypeNames[10] = {u"Unknown", u"Null",    u"String",   u"Integer", u"Float",
+                                           u"Bcd",     u"Boolean", u"DateTime", u"Array",   u"Object"};
+
+namespace {
+
+constexpr long double kTwoTo63 = 9223372036854775808.0L;
+
+// Truncates toward zero; a value outside the 64-bit range is an invalid operation.
+int64_t TruncToInt64(Extended v) {
+  if (!(v > -kTwoTo63 - 1.0L && v < kTwoTo63)) throw platform::EInvalidOp();
+  return static_cast<int64_t>(v);
+}
+
+// ReadNumber over the whole text: nothing may stand before or after the number.
+bool ReadWholeNumber(const char16_t* text, size_t length, Extended& value) {
+  const char16_t* p = text;
+  return dadevar::ReadNumber(p, value) && p == text + length && length > 0;
+}
+
+// The text in one encoding, with its byte-order mark when asked for (ANSI has none).
+TBytes EncodeTextBytes(std::u16string_view text, dadevar::TTextEncoding encoding, bool withMark) {
+  TBytes bytes;
+  switch (encoding) {
+    case dadevar::teUTF8: {
+      if (withMark) bytes.assign(std::begin(dadevar::Utf8Bom), std::end(dadevar::Utf8Bom));
+      const dadevar::DAdevarA utf8 = dadevar::StringToUtf8Text(text);
+      bytes.insert(bytes.end(), utf8.Data(), utf8.Data() + utf8.Length());
+      return bytes;
+    }
+    case dadevar::teAnsi: {
+      const dadevar::DAdevarA ansi = dadevar::StringToAnsiText(text);
+      bytes.assign(ansi.Data(), ansi.Data() + ansi.Length());
+      return bytes;
+    }
+    case dadevar::teUnicode16BE:
+      if (withMark) bytes.assign(std::begin(dadevar::Utf16BeBom), std::end(dadevar::Utf16BeBom));
+      break;
+    default:
+      if (withMark) bytes.assign(std::begin(dadevar::Utf16LeBom), std::end(dadevar::Utf16LeBom));
+      break;
+  }
+  const size_t start = bytes.size();
+  bytes.resize(start + text.size() * 2);
+  std::memcpy(bytes.data() + start, text.data(), text.size() * 2);
+  if (encoding == dadevar::teUnicode16BE) {
+    dadevar::SwapByteOrder16(bytes.data() + start, static_cast<int64_t>(text.size() * 2));
+  }
+  return bytes;
+}
+
+[[noreturn]] void RaiseConversion(TQJsonDataType kind, const char16_t* target) {
+  throw Exception(Format(kMsgCannotConvertValue, DataTypeNames[kind], target));
+}
+
+}  // namespace
+
+bool TQJson::ReadAnyDateTime(const char16_t* text, TDateTime& AValue, bool ATryWebForm) {
+  return dadevar::ReadDateTimeText(text, AValue) || ReadEpochDateTime(text, AValue) ||
+         (ATryWebForm && dadevar::ReadWebDateTime(text, AValue));
+}
+
+// ---------------------------------------------------------------- text
+
+std::u16string TQJson::BooleanText(bool AValue) { return AValue ? u"true" : u"false"; }
+
 std::u16string TQJson::Value() const {
   switch (FDataType) {
+    case jdtUnknown:
+    case jdtNull:
+      return u"null";
     case jdtString:
       return FValue.s.Str();
     case jdtInteger:
       return platform::IntToStr(FValue.i);
+    case jdtFloat:
+      return platform::FloatToStr(FValue.f);
+    case jdtBcd:
+      return platform::BcdToStr(LoadBcd());
     case jdtBoolean:
-      return FValue.b ? u"true" : u"false";
+      return BooleanText(FValue.b);
+    case jdtDateTime:
+      return DateTimeValueText(static_cast<double>(FValue.f));
     default:
-      return std::u16string();
+      return JsonText();
   }
 }
+
+std::u16string TQJson::DateTimeValueText(double v) {
+  // "Is 0" allows the platform's default tolerance of 1e-16.
+  auto isZero = [](double x) { return std::fabs(x) <= 1e-16; };
+  const double t = std::trunc(v);
+  const std::u16string& pattern = t == 0 ? (isZero(v) ? JsonDatePattern : JsonTimePattern)
+                                         : (isZero(v - t) ? JsonDatePattern : JsonDateTimePattern);
+  return platform::FormatDateTime(pattern, v);
+}
+
+void TQJson::SetValue(std::u16string_view Value) {
+  switch (FDataType) {
+    case jdtString:
+      SetAsString(Value);
+      break;
+    case jdtBoolean:
+      SetAsBoolean(platform::StrToBool(Value));
+      break;
+    case jdtInteger:
+    case jdtFloat: {
+      const std::u16string text(Value);
+      const char16_t* p = text.c_str();
+      Extended v;
+      if (!dadevar::ReadNumber(p, v)) throw Exception(Format(kMsgNotANumber, text));
+      const int64_t whole = TruncToInt64(v);
+      if (static_cast<Extended>(whole) == v) SetAsInt64(whole);
+      else SetAsFloat(v);
+      break;
+    }
+    case jdtDateTime: {
+      const std::u16string text(Value);
+      TDateTime v;
+      if (!ReadAnyDateTime(text.c_str(), v, false)) throw Exception(Format(kMsgNotADateTime, text));
+      SetAsDateTime(v);
+      break;
+    }
+    default:
+      SetValueFromText(Value);
+      break;
+  }
+}
+
+// ---------------------------------------------------------------- lenient conversions
+
+bool TQJson::TryGetBoolean(bool& AValue) const {
+  switch (FDataType) {
+    case jdtString:
+      return platform::TryStrToBool(FValue.s.View(), AValue);
+    case jdtInteger:
+      AValue = FValue.i != 0;
+      return true;
+    case jdtFloat:
+    case jdtDateTime:
+      AValue = std::fabs(FValue.f) > 5e-324L;
+      return true;
+    case jdtBcd:
+      AValue = platform::BcdToStr(LoadBcd()) != u"0";
+      return true;
+    case jdtBoolean:
+      AValue = FValue.b;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TQJson::TryGetInt64(int64_t& AValue) const {
+  switch (FDataType) {
+    case jdtInteger:
+      AValue = FValue.i;
+      return true;
+    case jdtFloat:
+    case jdtDateTime:
+      AValue = TruncToInt64(FValue.f);
+      return true;
+    case jdtBcd: {
+      // The integer digits, when they fit 64 bits.
+      const std::u16string text = platform::BcdToStr(LoadBcd());
+      return platform::TryStrToInt64(dadevar::TextBeforeChar(text, u'.', false), AValue);
+    }
+    case jdtBoolean:
+      AValue = FValue.b ? 1 : 0;
+      return true;
+    case jdtString: {
+      Extended v;
+      if (!TryGetFloat(v)) return false;
+      AValue = TruncToInt64(v);
+      return true;
+    }
+    case jdtNull:
+      AValue = 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TQJson::TryGetFloat(Extended& AValue) const {
+  switch (FDataType) {
+    case jdtNull:
+      AValue = 0;
+      return true;
+    case jdtString:
+      return ReadWholeNumber(FValue.s.CStr(), FValue.s.Length(), AValue);
+    case jdtInteger:
+      AValue = static_cast<Extended>(FValue.i);
+      return true;
+    case jdtFloat:
+    case jdtDateTime:
+      AValue = FValue.f;
+      return true;
+    case jdtBcd:
+      AValue = platform::BcdToExtended(LoadBcd());
+      return true;
+    case jdtBoolean:
+      AValue = FValue.b ? 1 : 0;
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TQJson::TryGetDateTime(TDateTime& AValue) const {
+  switch (FDataType) {
+    case jdtUnknown:
+    case jdtNull:
+      AValue = 0.0;
+      return true;
+    case jdtString:
+      return !FValue.s.Empty() && ReadAnyDateTime(FValue.s.CStr(), AValue, true);
+    case jdtInteger:
+      AValue = static_cast<double>(FValue.i);
+      return true;
+    case jdtFloat:
+    case jdtDateTime:
+      AValue = static_cast<double>(FValue.f);
+      return true;
+    case jdtBcd:
+      AValue = platform::BcdToDouble(LoadBcd());
+      return true;
+    default:
+      return false;
+  }
+}
+
+// ---------------------------------------------------------------- getters and setters
+
+bool TQJson::AsBoolean() const {
+  bool v;
+  if (!TryGetBoolean(v)) RaiseConversion(FDataType, u"Boolean");
+  return v;
+}
+
+int64_t TQJson::AsInt64() const {
+  int64_t v;
+  if (!TryGetInt64(v)) RaiseConversion(FDataType, u"Numeric");
+  return v;
+}
+
+int32_t TQJson::AsInteger() const { return static_cast<int32_t>(AsInt64()); }
+
+Extended TQJson::AsFloat() const {
+  Extended v;
+  if (!TryGetFloat(v)) RaiseConversion(FDataType, u"Numeric");
+  return v;
+}
+
+TDateTime TQJson::AsDateTime() const {
+  TDateTime v;
+  if (!TryGetDateTime(v)) RaiseConversion(FDataType, u"DateTime");
+  return v;
+}
+
+TBcd TQJson::AsBcd() const {
+  if (FDataType == jdtBcd) return LoadBcd();
+  return platform::StrToBcd(AsString());
+}
+
+void TQJson::SetAsBoolean(bool Value) {
+  SetDataType(jdtBoolean);
+  FValue.b = Value;
+}
+
+void TQJson::SetAsInt64(int64_t Value) {
+  SetDataType(jdtInteger);
+  FValue.i = Value;
+}
+
+void TQJson::SetAsInteger(int32_t Value) { SetAsInt64(Value); }
+
+void TQJson::SetAsFloat(Extended Value) {
+  if (!std::isfinite(Value)) throw Exception(kMsgNotFinite);
+  SetDataType(jdtFloat);
+  FValue.f = Value;
+}
+
+void TQJson::SetAsBcd(const TBcd& Value) {
+  SetDataType(jdtBcd);
+  StoreBcd(Value);
+}
+
+void TQJson::SetAsDateTime(TDateTime Value) {
+  SetDataType(jdtDateTime);
+  FValue.f = static_cast<double>(Value);
+}
+
+// ---------------------------------------------------------------- kind tests and lookups
+
+bool TQJson::IsBool() const {
+  switch (FDataType) {
+    case jdtString: {
+      bool v;
+      return platform::TryStrToBool(FValue.s.View(), v);
+    }
+    case jdtInteger:
+    case jdtFloat:
+    case jdtBoolean:
+    case jdtDateTime:
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool TQJson::IsNumeric() const {
+  switch (FDataType) {
+    case jdtInteger:
+    case jdtFloat:
+      return true;
+    case jdtString: {
+      Extended v;
+      return platform::TryStrToFloat(FValue.s.View(), v);
+    }
+    default:
+      return false;
+  }
+}
+
+bool TQJson::IsDateTime() const {
+  if (FDataType == jdtDateTime) return true;
+  TDateTime v;
+  return FDataType == jdtString && ReadAnyDateTime(FValue.s.CStr(), v, true);
+}
+
+bool TQJson::BoolByName(std::u16string_view AName, bool ADefVal) {
+  bool v;
+  TQJson* m = ItemByName(AName);
+  return m != nullptr && m->TryGetBoolean(v) ? v : ADefVal;
+}
+
+int64_t TQJson::IntByName(std::u16string_view AName, int64_t ADefVal) {
+  int64_t v;
+  TQJson* m = ItemByName(AName);
+  return m != nullptr && m->TryGetInt64(v) ? v : ADefVal;
+}
+
+Extended TQJson::FloatByName(std::u16string_view AName, Extended ADefVal) {
+  Extended v;
+  TQJson* m = ItemByName(AName);
+  return m != nullptr && m->TryGetFloat(v) ? v : ADefVal;
+}
+
+TDateTime TQJson::DateTimeByName(std::u16string_view AName, TDateTime ADefVal) {
+  TDateTime v;
+  TQJson* m = ItemByName(AName);
+  return m != nullptr && m->TryGetDateTime(v) ? v : ADefVal;
+}
+
+// ---------------------------------------------------------------- dates in the "/DATE(...)/" form
+
+bool TQJson::ReadEpochDateTime(const char16_t* p, TDateTime& AValue) {
+  if (!dadevar::HasPrefixAt(p, u"/DATE", true)) return false;
+  p += 5;
+  dadevar::SkipWhitespace(p);
+  if (*p != u'(') return false;
+  ++p;
+  dadevar::SkipWhitespace(p);
+  int64_t count, zone = 0;
+  if (dadevar::ReadInteger(p, count) == 0) return false;
+  dadevar::SkipWhitespace(p);
+  if (*p == u'+' || *p == u'-') {
+    if (dadevar::ReadInteger(p, zone) == 0) return false;
+    dadevar::SkipWhitespace(p);
+  }
+  if (*p != u')') return false;
+  const int64_t unit = (JavaDateUnit != 0 && count <= 10000000000LL) ? 86400 : 86400000;
+  double v = platform::UnixDateDelta + static_cast<double>(count / unit) +
+             static_cast<double>(count % unit) / static_cast<double>(unit);
+  if (zone != 0) v += static_cast<double>(zone) / 24.0;
+  AValue = v;
+  return true;
+}
+
+// ---------------------------------------------------------------- bytes
+
+void EncodeHexValue(const TBytes& ABytes, std::u16string& AText) { AText = dadevar::BytesToHex(ABytes, false); }
+
+void DecodeHexValue(const std::u16string& AText, TBytes& ABytes) { ABytes = dadevar::HexToBytes(AText); }
+
+void EncodeBase64Value(const TBytes& ABytes, std::u16string& AText) {
+  AText = ABytes.empty() ? std::u16string() : platform::EncodeBase64(ABytes);
+}
+
+void DecodeBase64Value(const std::u16string& AText, TBytes& ABytes) {
+  ABytes = AText.empty() ? TBytes() : platform::DecodeBase64(AText);
+}
+
+TBytes TQJson::BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback,
+                              bool AWithMark) const {
+  TBytes bytes;
+  if (FDataType == jdtString) {
+    const std::u16string text = FValue.s.Str();
+    try {
+      ADecoder(text, bytes);
+    } catch (...) {
+      bytes.clear();  // an undecodable text falls back to its own encoding
+    }
+    if (bytes.empty() && !text.empty()) bytes = EncodeTextBytes(text, AFallback, AWithMark);
+    return bytes;
+  }
+  if (FDataType == jdtArray) {
+    bytes.reserve(static_cast<size_t>(Count()));
+    for (const TQJson* c : *this) {
+      if (c->FDataType != jdtInteger || c->FValue.i < 0 || c->FValue.i > 255) {
+        throw Exception(Format(kMsgCannotConvertType, u"jdtArray", u"Bytes"));
+      }
+      bytes.push_back(static_cast<uint8_t>(c->FValue.i));
+    }
+    return bytes;
+  }
+  throw Exception(Format(kMsgCannotConvertType, DataTypeNames[FDataType], u"Bytes"));
+}
+
+void TQJson::BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes) {
+  std::u16string text;
+  AEncoder(ABytes, text);
+  SetAsString(text);
+}
+
+TBytes TQJson::AsBytes() const {
+  return BytesFromValue(JsonBytesDecoder ? JsonBytesDecoder : TBytesDecoder(DecodeHexValue),
+                        dadevar::teUnicode16LE, true);
+}
+void TQJson::SetAsBytes(const TBytes& Value) {
+  BytesToValue(JsonBytesEncoder ? JsonBytesEncoder : TBytesEncoder(EncodeHexValue), Value);
+}
+TBytes TQJson::AsHexBytes() const { return BytesFromValue(DecodeHexValue, dadevar::teUTF8, false); }
+void TQJson::SetAsHexBytes(const TBytes& Value) { BytesToValue(EncodeHexValue, Value); }
+TBytes TQJson::AsBase64Bytes() const { return BytesFromValue(DecodeBase64Value, dadevar::teUTF8, false); }
+void TQJson::SetAsBase64Bytes(const TBytes& Value) { BytesToValue(EncodeBase64Value, Value); }
 
 }  // namespace vozaz

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -11,14 +12,21 @@
 #include <vector>
 
 #include "json/compact_string.h"
+#include "platform/bcd.h"
+#include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/types.h"
+#include "platform/variant.h"
+#include "platform/varrec.h"
+#include "text/encodings.h"
 #include "pool/DIzizuzIvaz.h"
 
 namespace vozaz {
 
-using Extended = long double;
-static_assert(sizeof(Extended) >= 10 && std::numeric_limits<Extended>::digits == 64,
-              "Extended must be the x87 80-bit format");
+using platform::Extended;
+using platform::TBcd;
+using platform::TBytes;
+using platform::TDateTime;
 
 enum TQJsonDataType : uint8_t {
   jdtUnknown,
@@ -51,6 +59,17 @@ class EJsonError : public platform::Exception {
 class TQJson;
 class TQJsonPool;
 
+// Display names of the kinds, indexed by TQJsonDataType (used in messages).
+extern const char16_t* const DataTypeNames[10];
+
+// How the bytes properties turn bytes into text and back.
+using TBytesEncoder = std::function<void(const TBytes& ABytes, std::u16string& AText)>;
+using TBytesDecoder = std::function<void(const std::u16string& AText, TBytes& ABytes)>;
+void EncodeHexValue(const TBytes& ABytes, std::u16string& AText);
+void DecodeHexValue(const std::u16string& AText, TBytes& ABytes);
+void EncodeBase64Value(const TBytes& ABytes, std::u16string& AText);
+void DecodeBase64Value(const std::u16string& AText, TBytes& ABytes);
+
 // ---- Global switches and hooks (process-wide; set them before documents are used).
 extern bool DefaultCaseSensitive;
 extern std::function<TQJson*(TQJson* ASender)> JsonNodeCreator;
@@ -63,14 +82,17 @@ extern std::u16string JsonDateTimePattern;
 extern int8_t JavaDateZoneHours;
 extern uint8_t JavaDateUnit;
 extern uint8_t IntegerDateTimeStyle;
-extern std::function<void(const std::vector<uint8_t>& ABytes, std::u16string& AText)> JsonBytesEncoder;
-extern std::function<void(const std::u16string& AText, std::vector<uint8_t>& ABytes)> JsonBytesDecoder;
+extern TBytesEncoder JsonBytesEncoder;
+extern TBytesDecoder JsonBytesDecoder;
 // The shared pool of recycled nodes; nullptr until first needed.
 extern std::atomic<TQJsonPool*> NodePool;
 
 class TQJson {
  public:
   TQJson();
+  // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
+  // and whose Value is then set from AValue.
+  TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
   virtual ~TQJson();
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
@@ -100,6 +122,47 @@ class TQJson {
   TQJson* Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType);
   TQJson* Insert(int AIndex, std::u16string_view AName);
 
+  // ---- Building from values: each appends a new child holding the value.
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddBoolean(AName, AValue);
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddInt64(AName, static_cast<int64_t>(AValue));
+  }
+  template <std::floating_point T>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddFloat(AName, static_cast<Extended>(AValue));
+  }
+  TQJson* AddDateTime(std::u16string_view AName, TDateTime AValue);
+  TQJson* AddVariant(std::u16string_view AName, const platform::Variant& AValue);
+  // An array member with one element per item: numbers, texts, characters,
+  // variants, pointers (as integers) and TQJson nodes (moved in, not copied).
+  TQJson* Add(std::u16string_view AName, std::initializer_list<platform::TVarRec> AItems);
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsBoolean(AValue);
+    return n;
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsInt64(static_cast<int64_t>(AValue));
+    return n;
+  }
+  template <std::floating_point T>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsFloat(static_cast<Extended>(AValue));
+    return n;
+  }
+
   // ---- Unlinking, lookup and ancestry.
   void Remove(TQJson* AJson);
   void Detach();
@@ -115,6 +178,10 @@ class TQJson {
   void ResetNull();
   TQJson* Copy();
   TQJson* Clone();
+
+  // ---- JSON text out (encoder).
+
+  // ---- JSON text in (parser).
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -137,10 +204,46 @@ class TQJson {
   bool IgnoreCase() const noexcept { return FIgnoreCase; }
   void SetIgnoreCase(bool Value);
   std::u16string AsString() const;
-  // The value as text: digits, the float or date-time text, "true"/"false",
-  // or the JSON text of a container.
-  std::u16string Value() const;
   void SetAsString(std::u16string_view Value);
+
+  // ---- Typed values. Getters convert leniently and raise when they cannot;
+  // setters change the kind and store the value.
+  std::u16string Value() const;
+  void SetValue(std::u16string_view Value);
+  bool AsBoolean() const;
+  void SetAsBoolean(bool Value);
+  int32_t AsInteger() const;
+  void SetAsInteger(int32_t Value);
+  int64_t AsInt64() const;
+  void SetAsInt64(int64_t Value);
+  Extended AsFloat() const;
+  void SetAsFloat(Extended Value);
+  TBcd AsBcd() const;
+  void SetAsBcd(const TBcd& Value);
+  TDateTime AsDateTime() const;
+  void SetAsDateTime(TDateTime Value);
+  platform::Variant AsVariant() const;
+  void SetAsVariant(const platform::Variant& Value);
+  TBytes AsBytes() const;
+  void SetAsBytes(const TBytes& Value);
+  TBytes AsHexBytes() const;
+  void SetAsHexBytes(const TBytes& Value);
+  TBytes AsBase64Bytes() const;
+  void SetAsBase64Bytes(const TBytes& Value);
+
+  bool IsArray() const noexcept { return FDataType == jdtArray; }
+  bool IsObject() const noexcept { return FDataType == jdtObject; }
+  bool IsNull() const noexcept { return FDataType == jdtNull; }
+  bool IsString() const noexcept { return FDataType == jdtString; }
+  bool IsBool() const;
+  bool IsNumeric() const;
+  bool IsDateTime() const;
+
+  // Lookups with a default for a missing member or a failed conversion.
+  bool BoolByName(std::u16string_view AName, bool ADefVal);
+  int64_t IntByName(std::u16string_view AName, int64_t ADefVal);
+  Extended FloatByName(std::u16string_view AName, Extended ADefVal);
+  TDateTime DateTimeByName(std::u16string_view AName, TDateTime ADefVal);
 
   // Children in order, for range-for.
   TQJson* const* begin() const noexcept { return Count() ? FValue.list.items : nullptr; }
@@ -153,6 +256,23 @@ class TQJson {
   void EnsureContainer(TQJsonDataType ANewType);
   void CreateChildList();
   void CopyValueFrom(const TQJson* ANode);
+
+  bool TryGetBoolean(bool& AValue) const;
+  bool TryGetInt64(int64_t& AValue) const;
+  bool TryGetFloat(Extended& AValue) const;
+  bool TryGetDateTime(TDateTime& AValue) const;
+  static std::u16string BooleanText(bool AValue);
+  // Reads the "/DATE(count[+zone])/" form; uses no state of a node.
+  static bool ReadEpochDateTime(const char16_t* p, TDateTime& AValue);
+  // The numeric, "/DATE" and (when asked) internet-style readers in turn.
+  static bool ReadAnyDateTime(const char16_t* AText, TDateTime& AValue, bool ATryWebForm);
+  static std::u16string DateTimeValueText(double AValue);
+  // The node as compact JSON text (the value of an array or object).
+  std::u16string JsonText() const;
+  TBytes BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback, bool AWithMark) const;
+  void BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes);
+  // Sets the value of an array, object, unknown, null or decimal node from text.
+  void SetValueFromText(std::u16string_view AText);
 
  private:
   friend void RecycleNode(TQJson* AJson);
@@ -170,19 +290,26 @@ class TQJson {
     void* data = nullptr;
   };
   // The value by kind: integer, float and date-time (80-bit), Boolean, text,
-  // decimal record (out of line) or the child list of a container.
+  // decimal or the child list of a container. A decimal of up to 28 digits
+  // lives inline (precision, sign-and-places, 14 digit bytes); a longer one in
+  // a heap record, marked by precision byte kBcdOnHeap.
   union ValueStore {
     int64_t i;
     long double f;
     bool b;
     CompactString s;
-    uint8_t* bcd;
+    uint8_t bcd[16];
     ChildList list;
     ValueStore() : i(0) {}
     ~ValueStore() {}
   };
 
+  TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
+  TQJson* AddFloat(std::u16string_view AName, Extended AValue);
+  TQJson* AddBoolean(std::u16string_view AName, bool AValue);
   void InitValue(TQJsonDataType K);
+  TBcd LoadBcd() const;
+  void StoreBcd(const TBcd& AValue);
   void FreeValue();
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);

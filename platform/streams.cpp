@@ -1,0 +1,279 @@
+#include "platform/streams.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/auxv.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+#include "platform/exceptions.h"
+#include "platform/format.h"
+#include "platform/utf.h"
+
+namespace platform {
+
+// ---- TStream ----
+
+int64_t TStream::Size() {
+  const int64_t position = Seek(0, soCurrent);
+  const int64_t size = Seek(0, soEnd);
+  Seek(position, soBeginning);
+  return size;
+}
+
+void TStream::ReadBuffer(void* buffer, int64_t count) {
+  if (count > 0 && Read(buffer, count) != count) throw EReadError();
+}
+
+void TStream::WriteBuffer(const void* buffer, int64_t count) {
+  if (count > 0 && Write(buffer, count) != count) throw EWriteError();
+}
+
+int64_t TStream::CopyFrom(TStream& source, int64_t count) {
+  if (count == 0) {
+    source.SetPosition(0);
+    count = source.Size();
+  }
+  constexpr int64_t kChunk = 64 * 1024;
+  std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kChunk)));
+  for (int64_t left = count; left > 0;) {
+    const int64_t n = std::min(left, kChunk);
+    source.ReadBuffer(buffer.data(), n);
+    WriteBuffer(buffer.data(), n);
+    left -= n;
+  }
+  return count;
+}
+
+// ---- TCustomMemoryStream, TMemoryStream ----
+
+int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
+  const int64_t available = FSize - FPosition;
+  if (count <= 0 || available <= 0) return 0;
+  const int64_t n = std::min(count, available);
+  std::memcpy(buffer, FMemory + FPosition, static_cast<size_t>(n));
+  FPosition += n;
+  return n;
+}
+
+int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
+  switch (origin) {
+    case soBeginning: FPosition = offset; break;
+    case soCurrent: FPosition += offset; break;
+    case soEnd: FPosition = FSize + offset; break;
+  }
+  if (FPosition < 0) FPosition = 0;
+  return FPosition;
+}
+
+void TMemoryStream::Resize(size_t size) {
+  // Grow geometrically so that many small writes stay linear.
+  if (size > FData.capacity()) FData.reserve(std::max(size, FData.capacity() * 2));
+  FData.resize(size);
+  SetPointer(FData.data(), static_cast<int64_t>(size));
+}
+
+int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
+  if (count <= 0) return 0;
+  const int64_t end = FPosition + count;
+  if (end > Size()) Resize(static_cast<size_t>(end));
+  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  FPosition = end;
+  return count;
+}
+
+void TMemoryStream::SetSize(int64_t newSize) {
+  Resize(static_cast<size_t>(std::max<int64_t>(newSize, 0)));
+  FPosition = std::min(FPosition, Size());
+}
+
+void TMemoryStream::Clear() {
+  std::vector<uint8_t>().swap(FData);
+  SetPointer(nullptr, 0);
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromStream(TStream& source) {
+  source.SetPosition(0);
+  const int64_t size = source.Size();
+  std::vector<uint8_t> data(static_cast<size_t>(size));
+  source.ReadBuffer(data.data(), size);
+  FData.swap(data);
+  SetPointer(FData.data(), size);
+  FPosition = 0;
+}
+
+void TMemoryStream::LoadFromFile(const std::u16string& fileName) {
+  TFileStream file(fileName, fmOpenRead | fmShareDenyWrite);
+  LoadFromStream(file);
+}
+
+void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteBuffer(FData.data(), Size()); }
+
+void TMemoryStream::SaveToFile(const std::u16string& fileName) {
+  TFileStream file(fileName, fmCreate);
+  SaveToStream(file);
+}
+
+// ---- TFileStream ----
+
+namespace {
+
+std::u16string ErrorText(int error) { return Utf8ToUtf16(std::strerror(error)); }
+
+}  // namespace
+
+TFileStream::TFileStream(const std::u16string& fileName, uint16_t mode) : FFileName(fileName) {
+  const std::string path = Utf16ToUtf8(fileName);
+  const bool create = (mode & fmCreate) == fmCreate;
+  int flags = O_CLOEXEC;
+  if (create) {
+    flags |= O_RDWR | O_CREAT;
+  } else {
+    switch (mode & 0x3) {
+      case fmOpenWrite: flags |= O_WRONLY; break;
+      case fmOpenReadWrite: flags |= O_RDWR; break;
+      default: flags |= O_RDONLY; break;
+    }
+  }
+  const uint16_t share = mode & 0xF0;
+  const bool writing = create || (mode & 0x3) != fmOpenRead;
+  int lock = 0;
+  if (share == fmShareExclusive || (share == 0 && writing)) {
+    lock = LOCK_EX;
+  } else if (share == fmShareDenyWrite) {
+    lock = LOCK_SH;
+  }
+
+  auto fail = [&](int error) -> void {
+    if (FHandle >= 0) ::close(FHandle);
+    FHandle = -1;
+    if (create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", fileName, ErrorText(error)));
+    throw EFOpenError(Format(u"Cannot open file \"%s\". %s", fileName, ErrorText(error)));
+  };
+  FHandle = ::open(path.c_str(), flags, 0666);
+  if (FHandle < 0) fail(errno);
+  struct stat info;
+  if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) fail(EISDIR);
+  if (lock != 0 && ::flock(FHandle, lock | LOCK_NB) != 0) fail(errno);
+  // Truncate only once the lock is held, so a reader's file stays whole.
+  if (create && ::ftruncate(FHandle, 0) != 0) fail(errno);
+}
+
+TFileStream::~TFileStream() {
+  if (FHandle >= 0) ::close(FHandle);
+}
+
+int64_t TFileStream::Read(void* buffer, int64_t count) {
+  int64_t done = 0;
+  auto* out = static_cast<uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::read(FHandle, out + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Write(const void* buffer, int64_t count) {
+  int64_t done = 0;
+  const auto* in = static_cast<const uint8_t*>(buffer);
+  while (done < count) {
+    const ssize_t n = ::write(FHandle, in + done, static_cast<size_t>(count - done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += n;
+  }
+  return done;
+}
+
+int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t position = ::lseek(FHandle, offset, kWhence[origin]);
+  return position < 0 ? ::lseek(FHandle, 0, SEEK_CUR) : position;
+}
+
+void TFileStream::SetSize(int64_t newSize) {
+  if (::ftruncate(FHandle, std::max<int64_t>(newSize, 0)) != 0) throw EStreamError(ErrorText(errno));
+  if (Position() > newSize) Seek(0, soEnd);
+}
+
+// ---- Modules and resources ----
+
+HMODULE ModuleOf(const void* address) {
+  Dl_info info;
+  if (address == nullptr || ::dladdr(address, &info) == 0) return nullptr;
+  return info.dli_fbase;
+}
+
+HMODULE MainInstance() {
+  // The program headers of the executable lie inside its first mapping.
+  static const HMODULE instance = ModuleOf(reinterpret_cast<const void*>(::getauxval(AT_PHDR)));
+  return instance;
+}
+
+namespace {
+
+struct TResourceEntry {
+  HMODULE FModule;
+  std::string FName;
+  const uint8_t* FData;
+  size_t FSize;
+};
+
+struct TResourceTable {
+  std::mutex FLock;
+  std::vector<TResourceEntry> FEntries;
+};
+
+TResourceTable& Resources() {
+  static TResourceTable table;
+  return table;
+}
+
+bool SameNameIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 32);
+    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void RegisterResource(const char* name, const uint8_t* data, size_t size) {
+  TResourceTable& table = Resources();
+  std::lock_guard<std::mutex> lock(table.FLock);
+  table.FEntries.push_back({ModuleOf(data), name, data, size});
+}
+
+TResourceStream::TResourceStream(HMODULE instance, std::u16string_view name) {
+  const std::string wanted = Utf16ToUtf8(name);
+  TResourceTable& table = Resources();
+  std::lock_guard<std::mutex> lock(table.FLock);
+  for (const TResourceEntry& entry : table.FEntries) {
+    if (entry.FModule == instance && SameNameIgnoringAsciiCase(entry.FName, wanted)) {
+      SetPointer(entry.FData, static_cast<int64_t>(entry.FSize));
+      return;
+    }
+  }
+  throw EResNotFound(Format(u"Resource %s not found", name));
+}
+
+int64_t TResourceStream::Write(const void*, int64_t) {
+  throw EStreamError(u"Can't write to a read-only resource stream");
+}
+
+void TResourceStream::SetSize(int64_t) { throw EStreamError(u"Can't write to a read-only resource stream"); }
+
+}  // namespace platform

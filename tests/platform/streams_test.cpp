@@ -1,0 +1,155 @@
+#include "platform/streams.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "platform/exceptions.h"
+#include "platform/utf.h"
+
+using namespace platform;
+
+namespace {
+
+std::string ReadAll(TStream& stream) {
+  std::string bytes(static_cast<size_t>(stream.Size() - stream.Position()), '\0');
+  stream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  return bytes;
+}
+
+std::u16string TempFile(const char* name) {
+  return Utf8ToUtf16(std::string(VOZAZ_TEST_OUTPUT_DIR) + "/streams_test_" + name);
+}
+
+TEST(MemoryStream, ReadWriteSeekAndExactReads) {
+  TMemoryStream stream;
+  stream.WriteBuffer("hello world", 11);
+  EXPECT_EQ(stream.Size(), 11);
+  EXPECT_EQ(stream.Position(), 11);
+
+  stream.SetPosition(6);
+  char five[5];
+  stream.ReadBuffer(five, 5);
+  EXPECT_EQ(std::string(five, 5), "world");
+  EXPECT_EQ(stream.Read(five, 5), 0);  // at the end a plain read gets nothing
+  EXPECT_THROW(stream.ReadBuffer(five, 1), EReadError);
+
+  stream.Seek(-5, soEnd);
+  stream.WriteBuffer("there!", 6);  // overwrites and grows
+  stream.Seek(0, soBeginning);
+  EXPECT_EQ(ReadAll(stream), "hello there!");
+
+  EXPECT_EQ(stream.Seek(-100, soCurrent), 0);  // never before the start
+  stream.SetSize(5);
+  EXPECT_EQ(ReadAll(stream), "hello");
+  EXPECT_EQ(std::memcmp(stream.Memory(), "hello", 5), 0);
+  stream.Clear();
+  EXPECT_EQ(stream.Size(), 0);
+}
+
+TEST(MemoryStream, WritingPastTheEndFillsTheGapWithZeros) {
+  TMemoryStream stream;
+  stream.SetPosition(3);
+  stream.WriteBuffer("x", 1);
+  stream.SetPosition(0);
+  EXPECT_EQ(ReadAll(stream), std::string("\0\0\0x", 4));
+}
+
+TEST(MemoryStream, CopyFromTakesAllOrACount) {
+  TMemoryStream source;
+  source.WriteBuffer("abcdef", 6);
+  TMemoryStream all;
+  EXPECT_EQ(all.CopyFrom(source, 0), 6);  // 0: the whole source from its start
+  all.SetPosition(0);
+  EXPECT_EQ(ReadAll(all), "abcdef");
+
+  source.SetPosition(4);
+  TMemoryStream part;
+  EXPECT_THROW(part.CopyFrom(source, 3), EReadError);  // only two bytes remain
+}
+
+TEST(FileStream, CreateWriteThenReadBack) {
+  const std::u16string name = TempFile("roundtrip.bin");
+  {
+    TFileStream file(name, fmCreate);
+    file.WriteBuffer("0123456789", 10);
+    EXPECT_EQ(file.Size(), 10);
+  }
+  TFileStream file(name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_EQ(file.Size(), 10);
+  file.Seek(-3, soEnd);
+  EXPECT_EQ(ReadAll(file), "789");
+  file.SetPosition(0);
+  EXPECT_EQ(ReadAll(file), "0123456789");
+  char c;
+  EXPECT_THROW(file.ReadBuffer(&c, 1), EReadError);
+  EXPECT_THROW(file.WriteBuffer("x", 1), EWriteError);  // opened for reading only
+}
+
+TEST(FileStream, CreateReplacesAnExistingFile) {
+  const std::u16string name = TempFile("replace.txt");
+  { TFileStream(name, fmCreate).WriteBuffer("long old content", 16); }
+  { TFileStream(name, fmCreate).WriteBuffer("new", 3); }
+  TFileStream file(name, fmOpenRead);
+  EXPECT_EQ(ReadAll(file), "new");
+}
+
+TEST(FileStream, ErrorsNameTheFile) {
+  const std::u16string missing = TempFile("no-such-dir/missing.txt");
+  try {
+    TFileStream file(missing, fmOpenRead);
+    FAIL() << "opened a missing file";
+  } catch (const EFOpenError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("no-such-dir/missing.txt"));
+  }
+  try {
+    TFileStream file(missing, fmCreate);
+    FAIL() << "created a file in a missing folder";
+  } catch (const EFCreateError& e) {
+    EXPECT_THAT(e.what(), ::testing::HasSubstr("no-such-dir/missing.txt"));
+  }
+  EXPECT_THROW(TFileStream(Utf8ToUtf16(VOZAZ_TEST_OUTPUT_DIR), fmOpenRead), EFOpenError);  // a folder
+}
+
+TEST(FileStream, ReadersShareButShutOutWriters) {
+  const std::u16string name = TempFile("shared.txt");
+  { TFileStream(name, fmCreate).WriteBuffer("text", 4); }
+  TFileStream reader(name, fmOpenRead | fmShareDenyWrite);
+  TFileStream secondReader(name, fmOpenRead | fmShareDenyWrite);
+  EXPECT_THROW(TFileStream(name, fmCreate), EFCreateError);
+  EXPECT_THROW(TFileStream(name, fmOpenWrite), EFOpenError);
+  EXPECT_EQ(ReadAll(reader), "text");  // the refused create truncated nothing
+}
+
+TEST(FileStream, NonAsciiFileNames) {
+  const std::u16string name = TempFile("") + u"中文名.txt";
+  { TFileStream(name, fmCreate).WriteBuffer("x", 1); }
+  TFileStream file(name, fmOpenRead);
+  EXPECT_EQ(ReadAll(file), "x");
+}
+
+TEST(ResourceStream, ReadsAnEmbeddedFile) {
+  TResourceStream stream(HInstance(), u"VOZAZ_TEST_TEXT");
+  EXPECT_EQ(ReadAll(stream), "Resource text \xe4\xb8\xad\xe6\x96\x87\n");
+  EXPECT_THROW(stream.WriteBuffer("x", 1), EStreamError);
+
+  TResourceStream sameByOtherCase(MainInstance(), u"vozaz_test_text");
+  EXPECT_EQ(sameByOtherCase.Size(), stream.Size());
+  TResourceStream empty(HInstance(), u"empty_resource");
+  EXPECT_EQ(empty.Size(), 0);
+}
+
+TEST(ResourceStream, MissingNamesAndOtherModulesRaise) {
+  EXPECT_THROW(TResourceStream(HInstance(), u"NO_SUCH_RESOURCE"), EResNotFound);
+  // The C library is another module: the program's resources are not its own.
+  const HMODULE libc = ModuleOf(reinterpret_cast<const void*>(&std::strlen));
+  ASSERT_NE(libc, nullptr);
+  EXPECT_NE(libc, MainInstance());
+  EXPECT_THROW(TResourceStream(libc, u"VOZAZ_TEST_TEXT"), EResNotFound);
+  EXPECT_THROW(TResourceStream(nullptr, u"VOZAZ_TEST_TEXT"), EResNotFound);
+}
+
+}  // namespace

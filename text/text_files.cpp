@@ -1,0 +1,114 @@
+// Whole texts in and out of bytes, streams and files.
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <memory>
+
+#include "platform/streams.h"
+#include "text/encodings.h"
+
+namespace dadevar {
+namespace {
+
+constexpr bool kLittleEndianHost = std::endian::native == std::endian::little;
+
+// UTF-16 units from bytes in the given byte order; an odd last byte is dropped.
+std::u16string DecodeUtf16(const uint8_t* bytes, int64_t count, bool bigEndian) {
+  std::u16string result(static_cast<size_t>(count / 2), u'\0');
+  std::memcpy(result.data(), bytes, result.size() * 2);
+  if (bigEndian == kLittleEndianHost) {
+    for (char16_t& unit : result) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
+  }
+  return result;
+}
+
+void WriteUtf16(platform::TStream& stream, std::u16string_view text, bool bigEndian) {
+  if (bigEndian != kLittleEndianHost) {
+    stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size() * 2));
+    return;
+  }
+  // Swapped in slices, so a large text needs no second copy of itself.
+  constexpr size_t kSlice = 32 * 1024;
+  std::u16string slice;
+  for (size_t at = 0; at < text.size(); at += kSlice) {
+    slice.assign(text.substr(at, kSlice));
+    for (char16_t& unit : slice) unit = static_cast<char16_t>((unit << 8) | (unit >> 8));
+    stream.WriteBuffer(slice.data(), static_cast<int64_t>(slice.size() * 2));
+  }
+}
+
+}  // namespace
+
+std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding) {
+  if (count <= 0) return {};
+  if (count == 1) return std::u16string(1, static_cast<char16_t>(bytes[0]));
+  int64_t skip = 0;
+  if (bytes[0] == Utf16LeBom[0] && bytes[1] == Utf16LeBom[1]) {
+    encoding = teUnicode16LE, skip = 2;
+  } else if (bytes[0] == Utf16BeBom[0] && bytes[1] == Utf16BeBom[1]) {
+    encoding = teUnicode16BE, skip = 2;
+  } else if (count > 2 && std::memcmp(bytes, Utf8Bom, 3) == 0) {
+    encoding = teUTF8, skip = 3;
+  } else if (encoding == teUnknown || encoding == teAuto) {
+    encoding = GuessTextEncoding(bytes, count);
+  }
+  bytes += skip;
+  count -= skip;
+  if (count == 0) return {};
+  switch (encoding) {
+    case teAnsi:
+      return DecodeAnsi(bytes, count);
+    case teUTF8: {
+      std::u16string text;
+      const uint8_t* badAt = nullptr;
+      return TryDecodeUtf8(bytes, count, text, badAt) ? text : DecodeAnsi(bytes, count);
+    }
+    case teUnicode16BE:
+      return DecodeUtf16(bytes, count, true);
+    default:
+      return DecodeUtf16(bytes, count, false);
+  }
+}
+
+std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding) {
+  const int64_t size = stream.Size() - stream.Position();
+  if (size <= 0) return {};
+  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
+  stream.ReadBuffer(buffer.get(), size);
+  return DecodeTextBytes(buffer.get(), size, encoding);
+}
+
+std::u16string LoadTextFromFile(const std::u16string& fileName, TTextEncoding encoding) {
+  platform::TFileStream file(fileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+  return LoadTextFromStream(file, encoding);
+}
+
+void SaveAnsiText(platform::TStream& stream, const DAdevarA& text) {
+  if (text.IsUtf8()) {
+    SaveAnsiText(stream, StringToAnsiText(ByteTextToString(text)));
+    return;
+  }
+  stream.WriteBuffer(text.Data(), text.Length());
+}
+
+void SaveUtf8Text(platform::TStream& stream, const DAdevarA& text, bool writeBom) {
+  if (writeBom) stream.WriteBuffer(Utf8Bom, sizeof Utf8Bom);
+  if (text.IsUtf8()) {
+    stream.WriteBuffer(text.Data(), text.Length());
+  } else {
+    const DAdevarA utf8 = StringToUtf8Text(ByteTextToString(text));
+    stream.WriteBuffer(utf8.Data(), utf8.Length());
+  }
+}
+
+void SaveUtf16LeText(platform::TStream& stream, std::u16string_view text, bool writeBom) {
+  if (writeBom) stream.WriteBuffer(Utf16LeBom, sizeof Utf16LeBom);
+  WriteUtf16(stream, text, false);
+}
+
+void SaveUtf16BeText(platform::TStream& stream, std::u16string_view text, bool writeBom) {
+  if (writeBom) stream.WriteBuffer(Utf16BeBom, sizeof Utf16BeBom);
+  WriteUtf16(stream, text, true);
+}
+
+}  // namespace dadevar
