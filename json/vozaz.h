@@ -16,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 #include "text/encodings.h"
+#include "text/string_builder.h"
 #include "pool/DIzizuzIvaz.h"
 
 namespace vozaz {
@@ -52,6 +53,20 @@ class EJsonError : public platform::Exception {
   int FRow;
   int FCol;
 };
+
+// What the encoder writes besides the plain compact text; each member is the
+// bit 2 to the power of its position.
+enum TJsonEncodeSetting : uint8_t {
+  jesIgnoreNull,     // leave out null and unknown children
+  jesIgnoreDefault,  // leave out those and children holding their kind's default
+  jesDoFormat,       // line breaks (CR LF) and indentation
+  jesDoEscape,       // every code unit from U+007F up as a backslash-u escape
+  jesNullAsString,   // null and unknown values as ""
+  jesJavaDateTime,   // date-times in the "/DATE(ms)/" form
+  jesWithComment,    // node comments as // line comments
+  jesEscapeSlashes   // a solidus as backslash-solidus
+};
+using TJsonEncodeSettings = platform::TSet<TJsonEncodeSetting>;
 
 class TQJson;
 class TQJsonPool;
@@ -133,6 +148,26 @@ class TQJson {
   TQJson* Clone();
 
   // ---- JSON text out (encoder).
+  // The JSON text of this node and its subtree; the node's own name is not
+  // written. The overload with flags encodes with jesDoFormat and jesDoEscape
+  // as they say and nothing else. AIndent is written once per nesting level
+  // in the formatted form.
+  std::u16string Encode(bool ADoFormat, bool ADoEscape, std::u16string_view AIndent) const;
+  std::u16string Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent = u"  ") const;
+  // Formatted, not escaped, indented by two spaces.
+  std::u16string AsJson() const;
+  // `S` escaped as in a string literal with jesDoEscape, without quotes.
+  std::u16string Escape(std::u16string_view S) const;
+  // AsString: empty for null and unknown, otherwise the Value text.
+  std::u16string ToString() const;
+  // Appends `S` escaped as in a string literal, without quotes, up to its
+  // first U+0000; jesDoEscape and jesEscapeSlashes are the settings it reads.
+  static void JsonCat(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonCat(std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonEscape(std::u16string_view S, TJsonEncodeSettings ASettings);
+  // A date-time by JsonDatePattern, JsonTimePattern or JsonDateTimePattern,
+  // as it has a date part, a time part or both.
+  static std::u16string EncodeDateTime(TDateTime AValue);
 
   // ---- JSON text in (parser).
 
@@ -218,6 +253,10 @@ class TQJson {
   // The numeric, "/DATE" and (when asked) internet-style readers in turn.
   static bool ReadAnyDateTime(const char16_t* AText, TDateTime& AValue, bool ATryWebForm);
   static std::u16string DateTimeValueText(double AValue);
+  // Writes this node as the encoding root, followed by one comma too many.
+  void EncodeTo(dadevar::TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings,
+                std::u16string_view AIndent) const;
+  friend class TJsonWriter;  // the encoder's recursive writer (json/encoder.cpp)
   // The node as compact JSON text (the value of an array or object).
   std::u16string JsonText() const;
   TBytes BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback, bool AWithMark) const;
