@@ -16,6 +16,7 @@
 #include "platform/exceptions.h"
 #include "platform/types.h"
 #include "text/encodings.h"
+#include "text/string_builder.h"
 #include "pool/DIzizuzIvaz.h"
 
 namespace vozaz {
@@ -72,6 +73,9 @@ extern bool DefaultCaseSensitive;
 extern std::function<TQJson*(TQJson* ASender)> JsonNodeCreator;
 extern std::function<void(TQJson* AJson)> JsonNodeReleaser;
 extern bool StrictJson;
+// The deepest nesting of arrays and objects the parser reads (a root array is
+// level 1); deeper text fails with an EJsonError instead of exhausting the stack.
+extern int JsonMaxNestingDepth;
 extern bool EnumsAsOrdinals;
 extern std::u16string JsonDatePattern;
 extern std::u16string JsonTimePattern;
@@ -135,6 +139,26 @@ class TQJson {
   // ---- JSON text out (encoder).
 
   // ---- JSON text in (parser).
+  // Parses JSON text into this node, replacing its value (an array or object
+  // is cleared first); raises EJsonError on a syntax error. The text ends at
+  // its first U+0000 and, when `l` >= 0, after `l` code units at the latest:
+  // nothing at or beyond p[l] is read. An empty text changes nothing.
+  void Parse(const char16_t* p, int64_t l);
+  void Parse(const std::u16string& S);
+  // As Parse, but false instead of an error (an empty text too); does not
+  // call ParseFinished.
+  bool TryParse(const char16_t* p, int64_t l);
+  bool TryParse(const std::u16string& S);
+  // Sets this node from one JSON value at the start of the text; text that is
+  // not JSON makes it a string holding the whole text.
+  void SetAsJson(const std::u16string& Value);
+  // Reads one string token at `p` into `ABuilder` (its content replaced): a
+  // quoted literal with its escapes decoded, or a bare token up to a colon,
+  // comma, "]", "}" or the end. False for a quoted literal left unterminated.
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const char16_t*& p);
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
+  static std::u16string BuildJsonString(const std::u16string& S);
+  static std::u16string JsonUnescape(const std::u16string& S);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -224,6 +248,28 @@ class TQJson {
   void BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes);
   // Sets the value of an array, object, unknown, null or decimal node from text.
   void SetValueFromText(std::u16string_view AText);
+ private:
+  // ---- The parser's readers (json/parser.cpp). They pass a code upwards:
+  // 0 for success, otherwise a failure code of json/parser_messages.h.
+  struct TParseContext;
+  // Sets the value from text by the kind asked for (the value-taking Add and
+  // Insert overloads).
+  void SetValueFromText(std::u16string_view AValue, TQJsonDataType ADataType);
+  // One complete JSON text into this node with full error reporting; `p` is
+  // left after what was read. Calls ParseFinished in every case.
+  void ParseNodeText(const char16_t*& p);
+  // One value that no name precedes; what follows it is not checked.
+  int ParseScalar(TParseContext& AContext, const char16_t*& p);
+  // One value with its comment; `AContainer` is the kind of the container
+  // being read (an object member starts with its name), or jdtUnknown for
+  // the node the parse was called on.
+  int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
+  // An array or object from its opening bracket to after its closer.
+  int ParseBody(TParseContext& AContext, const char16_t*& p);
+  int ParseMemberName(TParseContext& AContext, const char16_t*& p);
+  int ParseNumber(TParseContext& AContext, const char16_t*& p);
+  // A new last child from NewChildNode.
+  TQJson* AddParsedChild();
 
  private:
   friend void RecycleNode(TQJson* AJson);
