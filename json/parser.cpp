@@ -12,6 +12,7 @@
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
 #include "json/vozaz.h"
+#include "platform/bcd.h"
 #include "platform/format.h"
 #include "text/char_classes.h"
 #include "text/dadevar.h"
@@ -30,12 +31,23 @@ const char16_t kEmptyText[1] = {0};
 
 inline bool IsValueEnd(char16_t c) { return c == u',' || c == u']' || c == u'}'; }
 
+// The white space of dadevar::SkipWhitespace (tab, LF, CR, space, U+00A0,
+// U+3000), inline: the parser tests for it between every two tokens.
+inline bool IsBlank(char16_t c) {
+  constexpr uint64_t kControlBlanks = (1ULL << u'\t') | (1ULL << u'\n') | (1ULL << u'\r') | (1ULL << u' ');
+  return c <= u' ' ? ((kControlBlanks >> c) & 1) != 0 : (c == 0xA0 || c == 0x3000);
+}
+
+inline void SkipBlanks(const char16_t*& p) {
+  while (IsBlank(*p)) ++p;
+}
+
 // Skips white space and, unless strict, comments; the comment text (lines
 // joined by CR LF) goes to `AComment`. In strict mode a solidus gives code 3,
 // and a closer after a comma (`AComma`) code 5; otherwise a solidus that
 // starts no comment gives code 4 and is not passed.
 int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
-  dadevar::SkipWhitespace(p);
+  SkipBlanks(p);
   AComment.clear();
   if (AStrict) {
     if (*p == u'/') return jpcCommentInStrict;
@@ -62,7 +74,7 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
     } else {
       return jpcBadComment;
     }
-    dadevar::SkipWhitespace(p);
+    SkipBlanks(p);
   }
   if (!AComment.empty()) AComment.resize(AComment.size() - 2);
   return jpcOk;
@@ -158,7 +170,7 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
   if (*q == quote && q[1] != quote) {  // one plain run: no copy needed
     AText = std::u16string_view(run, static_cast<size_t>(q - run));
     p = q + 1;
-    dadevar::SkipWhitespace(p);
+    SkipBlanks(p);
     return true;
   }
   for (;;) {
@@ -172,7 +184,7 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
     if (c == quote) {
       if (q[1] != quote) {
         p = q + 1;
-        dadevar::SkipWhitespace(p);
+        SkipBlanks(p);
         AText = std::u16string_view(ABuilder.Start(), static_cast<size_t>(ABuilder.Position()));
         return true;
       }
@@ -188,6 +200,33 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
     run = q;
     while (isPlain(*q)) ++q;
   }
+}
+
+// A decimal of at most 64 digits, 63 of them after the point, packed straight
+// into a record as TryStrToBcd would make it (integer digits without leading
+// zeros, every fraction digit kept); false for a longer one, which needs
+// rounding or is out of range.
+bool PackDecimal(const char16_t* AInt, const char16_t* AIntEnd, const char16_t* AFraction,
+                 const char16_t* AFractionEnd, bool ANegative, platform::TBcd& AValue) {
+  while (AInt < AIntEnd && *AInt == u'0') ++AInt;
+  const int64_t places = AFractionEnd - AFraction;
+  const int64_t count = (AIntEnd - AInt) + places;
+  if (count > platform::MaxBcdDigits || places > platform::MaxBcdPlaces) return false;
+  AValue = platform::TBcd();
+  int k = 0;
+  auto put = [&](const char16_t* from, const char16_t* to) {
+    for (; from < to; ++from, ++k) {
+      const auto digit = static_cast<uint8_t>(*from - u'0');
+      AValue.Fraction[k >> 1] |= (k & 1) != 0 ? digit : static_cast<uint8_t>(digit << 4);
+    }
+  };
+  put(AInt, AIntEnd);
+  put(AFraction, AFractionEnd);
+  bool zero = true;
+  for (int i = 0; i < (k + 1) / 2 && zero; ++i) zero = AValue.Fraction[i] == 0;
+  AValue.Precision = static_cast<uint8_t>(count);
+  AValue.SignSpecialPlaces = static_cast<uint8_t>((ANegative && !zero ? 0x80 : 0) | places);
+  return true;
 }
 
 // Where the text starts after a byte-order mark. Text in the other byte order
@@ -279,7 +318,7 @@ bool TQJson::TryParse(const char16_t* p, int64_t l) {
   try {
     TDAdevarCatHelperW builder;
     TParseContext context(builder);
-    dadevar::SkipWhitespace(text);
+    SkipBlanks(text);
     return ParseElement(context, text, jdtUnknown) == jpcOk;
   } catch (const platform::Exception&) {
     return false;
@@ -441,7 +480,7 @@ int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
   SkipGap(p, AContext.Comment, 0, AContext.Strict);
   if (*p != u':') return jpcNameNotEnded;
   if (!quoted) {
-    while (!name.empty() && dadevar::IsWhitespaceAt(&name.back())) name.remove_suffix(1);
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   }
   SetNameDirect(name);
   ++p;
@@ -521,6 +560,7 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const bool negative = *q == u'-';
   if (*q == u'-' || *q == u'+') ++q;
   if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
+  const char16_t* const intBegin = q;
   // The magnitude of the integer part; it overflows beyond the 64-bit range
   // (which reaches one further for a negative number).
   constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
@@ -535,10 +575,14 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
       overflow = true;
     }
   }
+  const char16_t* const intEnd = q;
+  const char16_t* fractionBegin = q;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (*q == u'.') {
-    for (++q; dadevar::detail::IsDecimalDigit(*q); ++q) fractionDigit |= *q != u'0';
+    fractionBegin = ++q;
+    for (; dadevar::detail::IsDecimalDigit(*q); ++q) fractionDigit |= *q != u'0';
   }
+  const char16_t* const fractionEnd = q;
   bool exponent = false;
   if (*q == u'e' || *q == u'E') {
     exponent = true;
@@ -557,7 +601,9 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
   } else if (overflow || fractionDigit) {
-    SetAsBcd(platform::StrToBcd(text));
+    platform::TBcd value;
+    if (!PackDecimal(intBegin, intEnd, fractionBegin, fractionEnd, negative, value)) value = platform::StrToBcd(text);
+    SetAsBcd(value);
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }

@@ -3,6 +3,7 @@
 // the entry points around it (TryParse, AsJson, Value, BuildJsonString).
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -78,6 +79,28 @@ TEST(Parser, TinyFractionIsStillDecimal) {
   root.Parse(u"[0." + std::u16string(3000, u'0') + u"1]");
   ASSERT_EQ(root.Count(), 1);
   EXPECT_EQ(root.Items(0)->DataType(), jdtBcd);
+}
+
+// Decimals are stored as the platform's text conversion makes them.
+TEST(Parser, DecimalsMatchTheTextConversion) {
+  const std::u16string digits = u"1234567890123456789012345678901234567890123456789012345678901234567890";
+  const std::vector<std::u16string> texts = {
+      u"1.5", u"-0.5", u"0.05", u"-00012.50", u"+7.25", u"123.000001", u"9223372036854775808",
+      u"-9223372036854775809", u"0." + digits.substr(0, 62) + u"9", u"0." + digits.substr(0, 63) + u"9",
+      digits.substr(0, 32) + u"." + digits.substr(0, 32), digits.substr(0, 33) + u"." + digits.substr(0, 32),
+      digits.substr(0, 64), u"1." + std::u16string(70, u'0') + u"1"};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(Utf8(text));
+    TQJson root;
+    root.Parse(text);
+    ASSERT_EQ(root.DataType(), jdtBcd);
+    const platform::TBcd expected = platform::StrToBcd(text), actual = root.AsBcd();
+    EXPECT_EQ(actual.Precision, expected.Precision);
+    EXPECT_EQ(actual.SignSpecialPlaces, expected.SignSpecialPlaces);
+    EXPECT_EQ(std::memcmp(actual.Fraction, expected.Fraction, sizeof actual.Fraction), 0);
+  }
+  TQJson root;
+  EXPECT_THROW(root.Parse(digits), EJsonError);  // beyond 64 integer digits
 }
 
 TEST(Parser, NumbersIgnoreTheLocaleSeparator) {
