@@ -37,6 +37,22 @@ TQJson* TQJson::AddBoolean(std::u16string_view AName, bool AValue) {
   return n;
 }
 
+int TQJson::Add(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType) {
+  TQJson* n = NewChildNode();
+  n->SetNameDirect(AName);
+  const int r = Add(n);
+  NodeNamed(n);
+  n->SetValueFromText(AValue, ADataType);
+  return r;
+}
+
+TQJson* TQJson::Insert(int AIndex, std::u16string_view AName, std::u16string_view AValue,
+                       TQJsonDataType ADataType) {
+  TQJson* n = Insert(AIndex, AName);
+  n->SetValueFromText(AValue, ADataType);
+  return n;
+}
+
 TQJson* TQJson::AddDateTime(std::u16string_view AName, TDateTime AValue) {
   TQJson* n = Add(AName);
   n->SetAsDateTime(AValue);

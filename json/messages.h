@@ -21,4 +21,7 @@ inline constexpr const char16_t* kMsgUnsupportedVariant = u"不支持的变体�
 
 inline constexpr const char16_t* kMsgUnsupportedItem = u"添加的动态数组第%d个元素类型不受支持。";
 
+inline constexpr const char16_t* kMsgBadBlockEncoding =
+    u"无效的编码，编码只能是UTF-8，ANSI，Unicode 16 LE，Unicode 16 BE。";
+
 }  // namespace vozaz

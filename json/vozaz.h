@@ -15,6 +15,7 @@
 #include "platform/bcd.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/streams.h"
 #include "platform/types.h"
 #include "platform/variant.h"
 #include "platform/varrec.h"
@@ -155,6 +156,11 @@ class TQJson {
   TQJson* Add(std::u16string_view AName, T AValue) {
     return AddFloat(AName, static_cast<Extended>(AValue));
   }
+  // A child whose value is read from text by ADataType (jdtUnknown: as one
+  // JSON value, or the text itself when it is none); returns its index.
+  int Add(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
+  TQJson* Insert(int AIndex, std::u16string_view AName, std::u16string_view AValue,
+                 TQJsonDataType ADataType = jdtUnknown);
   TQJson* AddDateTime(std::u16string_view AName, TDateTime AValue);
   TQJson* AddVariant(std::u16string_view AName, const platform::Variant& AValue);
   // An array member with one element per item: numbers, texts, characters,
@@ -180,6 +186,30 @@ class TQJson {
     n->SetAsFloat(static_cast<Extended>(AValue));
     return n;
   }
+
+  // ---- Documents through streams, files and resources.
+  void SaveToStream(platform::TStream& AStream, TJsonEncodeSettings ASettings, dadevar::TTextEncoding AEncoding,
+                    bool AWriteBom);
+  void SaveToStream(platform::TStream& AStream, dadevar::TTextEncoding AEncoding = dadevar::teUTF8,
+                    bool AWriteBom = true, bool ADoFormat = true);
+  void SaveToFile(const std::u16string& AFileName, TJsonEncodeSettings ASettings, dadevar::TTextEncoding AEncoding,
+                  bool AWriteBom);
+  void SaveToFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUTF8,
+                  bool AWriteBom = true, bool ADoFormat = true);
+  void LoadFromStream(platform::TStream& AStream, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  void LoadFromFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  void LoadFromResource(platform::HMODULE AInstance, std::u16string_view AResourceName,
+                        dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  // Reads one brace-delimited object from the stream, leaving it right after.
+  void ParseBlock(platform::TStream& AStream, dadevar::TTextEncoding AEncoding);
+  // This node becomes an array of the JSON arrays and objects that follow
+  // each other in S (white space or commas between them).
+  void ParseMultiBlock(const std::u16string& S);
+  // Binary content, kept as the AsBytes text of the node.
+  void ValueFromStream(platform::TStream& AStream, uint32_t ACount);
+  void StreamFromValue(platform::TStream& AStream) const;
+  void ValueFromFile(const std::u16string& AFileName);
+  void FileFromValue(const std::u16string& AFileName) const;
 
   // ---- Unlinking, lookup and ancestry.
   void Remove(TQJson* AJson);
@@ -282,6 +312,11 @@ class TQJson {
   void SetAsDateTime(TDateTime Value);
   platform::Variant AsVariant() const;
   void SetAsVariant(const platform::Variant& Value);
+  // The JSON text of an array or object; raise for any other kind.
+  std::u16string AsArray() const;
+  void SetAsArray(const std::u16string& Value);
+  std::u16string AsObject() const;
+  void SetAsObject(const std::u16string& Value);
   TBytes AsBytes() const;
   void SetAsBytes(const TBytes& Value);
   TBytes AsHexBytes() const;
@@ -388,6 +423,7 @@ class TQJson {
     ~ValueStore() {}
   };
 
+  std::u16string SaveText(TJsonEncodeSettings ASettings) const;
   TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
   TQJson* AddFloat(std::u16string_view AName, Extended AValue);
   TQJson* AddBoolean(std::u16string_view AName, bool AValue);
