@@ -14,15 +14,6 @@ using namespace vozaz::testing;
 
 namespace {
 
-std::u16string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::Exception& e) {
-    return e.Message();
-  }
-  return u"(no error)";
-}
-
 Doc StringNode(std::u16string_view text) {
   Doc d = NewDoc();
   d->SetAsString(text);
