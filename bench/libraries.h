@@ -96,7 +96,7 @@ struct OursOf {
   static void Parse(Doc& d, const TextFile& f)
     requires ParsesUtf16<J>
   {
-    d.Parse(f.utf16.data(), static_cast<int>(f.utf16.size()));
+    d.Parse(f.utf16.data(), static_cast<int64_t>(f.utf16.size()));
   }
   // UTF-8 bytes into a document, decoding included: through a memory stream,
   // which Load rewinds, or, until documents load from streams, by decoding
@@ -112,7 +112,7 @@ struct OursOf {
   {
     std::u16string text = dadevar::DecodeUtf8(reinterpret_cast<const uint8_t*>(f.utf8.data()),
                                               static_cast<int64_t>(f.utf8.size()));
-    d.Parse(text.data(), static_cast<int>(text.size()));
+    d.Parse(text.data(), static_cast<int64_t>(text.size()));
   }
   static std::u16string Compact(Doc& d)
     requires EncodesText<J>

@@ -319,7 +319,7 @@ int main(int argc, char** argv) {
     const TextFile& f = files[i];
     const double megabytes = static_cast<double>(f.utf8.size()) / 1e6;
     auto throughput = [megabytes](double seconds) { return megabytes / seconds; };
-    table.Timed("parse · " + f.name, "MB/s", "parse/" + f.name, throughput);
+    table.Timed("parse UTF-16 · " + f.name, "MB/s", "parse/" + f.name, throughput);
     table.Timed("load UTF-8 · " + f.name, "MB/s", "load/" + f.name, throughput, "parse/" + f.name);
     table.Timed("write compact · " + f.name, "MB/s", "compact/" + f.name, throughput);
     table.Timed("write indented · " + f.name, "MB/s", "indented/" + f.name, throughput);
@@ -351,6 +351,8 @@ int main(int argc, char** argv) {
               LoadsStreams<vozaz::TQJson>   ? "through LoadFromStream"
               : ParsesUtf16<vozaz::TQJson> ? "as dadevar::DecodeUtf8 then Parse (no LoadFromStream yet)"
                                            : "not built yet");
+  std::printf("Parse rows: ours and RapidJSON UTF-16 read the UTF-16 text, the others the UTF-8 bytes (their load\n"
+              "rows repeat those figures). MB/s are megabytes (10^6) of the UTF-8 file per second in every row.\n");
   std::printf("Ratio in brackets: ours ÷ that library, of the row's figure.\n\n");
   std::vector<std::string> titles;
   for (const Column& c : columns) titles.push_back(c.title);
