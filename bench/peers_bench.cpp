@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -217,6 +218,12 @@ std::string CpuModel() {
   return model;
 }
 
+// A library's memory on one file: nothing when not measured or failed.
+struct MemoryCell {
+  std::optional<MemoryFigures> figures;
+  bool failed = false;
+};
+
 struct Column {
   std::string id;
   std::string title;
@@ -242,26 +249,107 @@ class Rows {
       row.values.push_back(it != timings_.seconds.end() ? std::optional<double>(figure(it->second)) : std::nullopt);
       row.notes.push_back(timings_.failures.count(name) ? "error" : "–");
     }
-    rows.push_back(std::move(row));
+    Keep(std::move(row));
   }
 
   template <class Figure>
-  void Memory(const std::string& label, const std::string& unit, const std::vector<std::optional<MemoryFigures>>& memory,
+  void Memory(const std::string& label, const std::string& unit, const std::vector<MemoryCell>& memory,
               Figure figure) {
     TableRow row{label, unit, {}, {}};
-    for (size_t c = 0; c < columns_.size(); ++c) {
-      row.values.push_back(memory[c] ? std::optional<double>(figure(*memory[c])) : std::nullopt);
-      row.notes.push_back("–");
+    for (const MemoryCell& cell : memory) {
+      row.values.push_back(cell.figures ? std::optional<double>(figure(*cell.figures)) : std::nullopt);
+      row.notes.push_back(cell.failed ? "error" : "–");
     }
-    rows.push_back(std::move(row));
+    Keep(std::move(row));
   }
 
   std::vector<TableRow> rows;
 
  private:
+  // Rows left out by a filter show nothing and are dropped.
+  void Keep(TableRow row) {
+    bool shows = std::any_of(row.values.begin(), row.values.end(), [](const auto& v) { return v.has_value(); }) ||
+                 std::count(row.notes.begin(), row.notes.end(), "error") > 0;
+    if (shows) rows.push_back(std::move(row));
+  }
+
   const std::vector<Column>& columns_;
   const TableReporter& timings_;
 };
+
+// One process per library and file; `failed` is set when one of them failed.
+std::vector<std::vector<MemoryCell>> MeasureMemory(const std::string& folder, const std::vector<TextFile>& files,
+                                                   bool& failed) {
+  std::vector<std::vector<MemoryCell>> memory(files.size());
+  for (size_t i = 0; i < files.size(); ++i) {
+    Libraries::ForEach([&]<class L>() {
+      MemoryCell cell;
+      if constexpr (Parses<L>) {
+        std::string failure;
+        std::fprintf(stderr, "memory: %s, %s\n", files[i].name.c_str(), L::kTitle);
+        cell.figures = ProbeMemory(L::kId, folder, files[i].name, failure);
+        cell.failed = !cell.figures;
+        if (cell.failed) std::fprintf(stderr, "memory: %s\n", failure.c_str());
+        failed |= cell.failed;
+      }
+      memory[i].push_back(cell);
+    });
+  }
+  return memory;
+}
+
+std::vector<TableRow> MakeRows(const std::vector<Column>& columns, const TableReporter& timings,
+                               const std::vector<TextFile>& files, const std::vector<std::vector<MemoryCell>>& memory,
+                               const std::vector<const MemberNames*>& lookups) {
+  Rows table(columns, timings);
+  for (size_t i = 0; i < files.size(); ++i) {
+    const TextFile& f = files[i];
+    const double megabytes = static_cast<double>(f.utf8.size()) / 1e6;
+    auto throughput = [megabytes](double seconds) { return megabytes / seconds; };
+    table.Timed("parse UTF-16 · " + f.name, "MB/s", "parse/" + f.name, throughput);
+    table.Timed("load UTF-8 · " + f.name, "MB/s", "load/" + f.name, throughput, "parse/" + f.name);
+    table.Timed("write compact · " + f.name, "MB/s", "compact/" + f.name, throughput);
+    table.Timed("write indented · " + f.name, "MB/s", "indented/" + f.name, throughput);
+    if (!memory.empty()) {
+      RapidJsonUtf16::Doc d;
+      RapidJsonUtf16::Parse(d, f);
+      const size_t values = CountValues(d);
+      table.Memory("peak memory · " + f.name, "MB", memory[i],
+                   [](const MemoryFigures& m) { return static_cast<double>(m.peak) / 1e6; });
+      table.Memory("heap per value · " + f.name + " (" + std::to_string(values) + " values)", "bytes", memory[i],
+                   [values](const MemoryFigures& m) { return static_cast<double>(m.heap) / static_cast<double>(values); });
+    }
+  }
+  for (const MemberNames* m : lookups) {
+    const std::string count = std::to_string(m->order.size());
+    table.Timed("find member · " + count + " members", "ns", "find/" + count,
+                [m](double seconds) { return seconds * 1e9 / static_cast<double>(m->order.size()); });
+  }
+  table.Timed("build+destroy 1001 records", "µs", "records", [](double seconds) { return seconds * 1e6; });
+  return table.rows;
+}
+
+void PrintHeader() {
+  char date[32];
+  std::time_t now = std::time(nullptr);
+  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
+#if defined(__clang__)
+  const char* compiler = "clang " __clang_version__;
+#else
+  const char* compiler = "g++ " __VERSION__;
+#endif
+  std::printf("Measured %s on %s (%d CPUs), %s, %s build; CPU time per iteration.\n", date, CpuModel().c_str(),
+              benchmark::CPUInfo::Get().num_cpus, compiler, VOZAZ_BENCH_BUILD_TYPE);
+  using vozaz::TQJson;
+  std::printf("Ours: parse %s, write %s, load UTF-8 %s.\n", ParsesUtf16<TQJson> ? "measured" : "not built yet",
+              EncodesText<TQJson> ? "measured" : "not built yet",
+              LoadsStreams<TQJson>   ? "through LoadFromStream"
+              : ParsesUtf16<TQJson> ? "as dadevar::DecodeUtf8 then Parse (no LoadFromStream yet)"
+                                    : "not built yet");
+  std::printf("Parse rows: ours and RapidJSON UTF-16 read the UTF-16 text, the others the UTF-8 bytes (their load\n"
+              "rows repeat those figures). MB/s are megabytes (10^6) of the UTF-8 file per second in every row.\n");
+  std::printf("Ratio in brackets: ours ÷ that library, of the row's figure.\n\n");
+}
 
 }  // namespace
 
@@ -289,7 +377,6 @@ int main(int argc, char** argv) {
   std::vector<TextFile> files;
   for (const char* name : kFileNames) files.push_back(LoadTextFile(folder, name, true));
   const MemberNames few = MakeMemberNames(10), many = MakeMemberNames(1000);
-
   std::vector<Column> columns;
   Libraries::ForEach([&]<class L>() { columns.push_back({L::kId, L::kTitle, L::kReadsUtf16}); });
 
@@ -299,63 +386,13 @@ int main(int argc, char** argv) {
   timings.SetErrorStream(&std::cerr);
   benchmark::RunSpecifiedBenchmarks(&timings);
 
-  // One process per library and file.
-  std::vector<std::vector<std::optional<MemoryFigures>>> memory(files.size());
-  for (size_t i = 0; i < files.size(); ++i) {
-    Libraries::ForEach([&]<class L>() {
-      std::optional<MemoryFigures> figures;
-      if (withMemory && Parses<L>) {
-        std::string failure;
-        std::fprintf(stderr, "memory: %s, %s\n", files[i].name.c_str(), L::kTitle);
-        figures = ProbeMemory(L::kId, folder, files[i].name, failure);
-        if (!figures) std::fprintf(stderr, "memory: %s\n", failure.c_str());
-      }
-      memory[i].push_back(figures);
-    });
-  }
+  bool memoryFailed = false;
+  std::vector<std::vector<MemoryCell>> memory;
+  if (withMemory) memory = MeasureMemory(folder, files, memoryFailed);
 
-  Rows table(columns, timings);
-  for (size_t i = 0; i < files.size(); ++i) {
-    const TextFile& f = files[i];
-    const double megabytes = static_cast<double>(f.utf8.size()) / 1e6;
-    auto throughput = [megabytes](double seconds) { return megabytes / seconds; };
-    table.Timed("parse UTF-16 · " + f.name, "MB/s", "parse/" + f.name, throughput);
-    table.Timed("load UTF-8 · " + f.name, "MB/s", "load/" + f.name, throughput, "parse/" + f.name);
-    table.Timed("write compact · " + f.name, "MB/s", "compact/" + f.name, throughput);
-    table.Timed("write indented · " + f.name, "MB/s", "indented/" + f.name, throughput);
-    if (withMemory) {
-      RapidJsonUtf16::Doc d;
-      RapidJsonUtf16::Parse(d, f);
-      const double values = static_cast<double>(CountValues(d));
-      table.Memory("peak memory · " + f.name, "MB", memory[i],
-                   [](const MemoryFigures& m) { return static_cast<double>(m.peak) / 1e6; });
-      table.Memory("heap per value · " + f.name + " (" + std::to_string(CountValues(d)) + " values)", "bytes",
-                   memory[i],
-                   [values](const MemoryFigures& m) { return static_cast<double>(m.heap) / values; });
-    }
-  }
-  for (const MemberNames* m : {&few, &many}) {
-    const double count = static_cast<double>(m->order.size());
-    table.Timed("find member · " + std::to_string(m->order.size()) + " members", "ns",
-                "find/" + std::to_string(m->order.size()), [count](double seconds) { return seconds * 1e9 / count; });
-  }
-  table.Timed("build+destroy 1001 records", "µs", "records", [](double seconds) { return seconds * 1e6; });
-
-  char date[32];
-  std::time_t now = std::time(nullptr);
-  std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
-  std::printf("Measured %s on %s (%d CPUs), g++ %s, %s build; CPU time per iteration.\n", date, CpuModel().c_str(),
-              benchmark::CPUInfo::Get().num_cpus, __VERSION__, VOZAZ_BENCH_BUILD_TYPE);
-  std::printf("Ours: parse %s, write %s, load UTF-8 %s.\n", ParsesUtf16<vozaz::TQJson> ? "measured" : "not built yet",
-              EncodesText<vozaz::TQJson> ? "measured" : "not built yet",
-              LoadsStreams<vozaz::TQJson>   ? "through LoadFromStream"
-              : ParsesUtf16<vozaz::TQJson> ? "as dadevar::DecodeUtf8 then Parse (no LoadFromStream yet)"
-                                           : "not built yet");
-  std::printf("Parse rows: ours and RapidJSON UTF-16 read the UTF-16 text, the others the UTF-8 bytes (their load\n"
-              "rows repeat those figures). MB/s are megabytes (10^6) of the UTF-8 file per second in every row.\n");
-  std::printf("Ratio in brackets: ours ÷ that library, of the row's figure.\n\n");
+  PrintHeader();
   std::vector<std::string> titles;
   for (const Column& c : columns) titles.push_back(c.title);
-  PrintTable(stdout, titles, table.rows);
-  return timings.failures.empty() ? 0 : 1;
+  PrintTable(stdout, titles, MakeRows(columns, timings, files, memory, {&few, &many}));
+  return timings.failures.empty() && !memoryFailed ? 0 : 1;
 }
