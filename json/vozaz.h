@@ -19,6 +19,7 @@
 #include "platform/variant.h"
 #include "platform/varrec.h"
 #include "text/encodings.h"
+#include "text/string_builder.h"
 #include "pool/DIzizuzIvaz.h"
 
 namespace vozaz {
@@ -56,6 +57,20 @@ class EJsonError : public platform::Exception {
   int FCol;
 };
 
+// What the encoder writes besides the plain compact text; each member is the
+// bit 2 to the power of its position.
+enum TJsonEncodeSetting : uint8_t {
+  jesIgnoreNull,     // leave out null and unknown children
+  jesIgnoreDefault,  // leave out those and children holding their kind's default
+  jesDoFormat,       // line breaks (CR LF) and indentation
+  jesDoEscape,       // every code unit from U+007F up as a backslash-u escape
+  jesNullAsString,   // null and unknown values as ""
+  jesJavaDateTime,   // date-times in the "/DATE(ms)/" form
+  jesWithComment,    // node comments as // line comments
+  jesEscapeSlashes   // a solidus as backslash-solidus
+};
+using TJsonEncodeSettings = platform::TSet<TJsonEncodeSetting>;
+
 class TQJson;
 class TQJsonPool;
 
@@ -75,6 +90,9 @@ extern bool DefaultCaseSensitive;
 extern std::function<TQJson*(TQJson* ASender)> JsonNodeCreator;
 extern std::function<void(TQJson* AJson)> JsonNodeReleaser;
 extern bool StrictJson;
+// The deepest nesting of arrays and objects the parser reads (a root array is
+// level 1); deeper text fails with an EJsonError instead of exhausting the stack.
+extern int JsonMaxNestingDepth;
 extern bool EnumsAsOrdinals;
 extern std::u16string JsonDatePattern;
 extern std::u16string JsonTimePattern;
@@ -180,8 +198,48 @@ class TQJson {
   TQJson* Clone();
 
   // ---- JSON text out (encoder).
+  // The JSON text of this node and its subtree; the node's own name is not
+  // written. The overload with flags encodes with jesDoFormat and jesDoEscape
+  // as they say and nothing else. AIndent is written once per nesting level
+  // in the formatted form.
+  std::u16string Encode(bool ADoFormat, bool ADoEscape, std::u16string_view AIndent) const;
+  std::u16string Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent = u"  ") const;
+  // Formatted, not escaped, indented by two spaces.
+  std::u16string AsJson() const;
+  // `S` escaped as in a string literal with jesDoEscape, without quotes.
+  std::u16string Escape(std::u16string_view S) const;
+  // AsString: empty for null and unknown, otherwise the Value text.
+  std::u16string ToString() const;
+  // Appends `S` escaped as in a string literal, without quotes, up to its
+  // first U+0000; jesDoEscape and jesEscapeSlashes are the settings it reads.
+  static void JsonCat(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonCat(std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonEscape(std::u16string_view S, TJsonEncodeSettings ASettings);
+  // A date-time by JsonDatePattern, JsonTimePattern or JsonDateTimePattern,
+  // as it has a date part, a time part or both.
+  static std::u16string EncodeDateTime(TDateTime AValue);
 
   // ---- JSON text in (parser).
+  // Parses JSON text into this node, replacing its value (an array or object
+  // is cleared first); raises EJsonError on a syntax error. The text ends at
+  // its first U+0000 and, when `l` >= 0, after `l` code units at the latest:
+  // nothing at or beyond p[l] is read. An empty text changes nothing.
+  void Parse(const char16_t* p, int64_t l);
+  void Parse(const std::u16string& S);
+  // As Parse, but false instead of an error (an empty text too); does not
+  // call ParseFinished.
+  bool TryParse(const char16_t* p, int64_t l);
+  bool TryParse(const std::u16string& S);
+  // Sets this node from one JSON value at the start of the text; text that is
+  // not JSON makes it a string holding the whole text.
+  void SetAsJson(const std::u16string& Value);
+  // Reads one string token at `p` into `ABuilder` (its content replaced): a
+  // quoted literal with its escapes decoded, or a bare token up to a colon,
+  // comma, "]", "}" or the end. False for a quoted literal left unterminated.
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const char16_t*& p);
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
+  static std::u16string BuildJsonString(const std::u16string& S);
+  static std::u16string JsonUnescape(const std::u16string& S);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -267,12 +325,38 @@ class TQJson {
   // The numeric, "/DATE" and (when asked) internet-style readers in turn.
   static bool ReadAnyDateTime(const char16_t* AText, TDateTime& AValue, bool ATryWebForm);
   static std::u16string DateTimeValueText(double AValue);
+  // Writes this node as the encoding root, followed by one comma too many.
+  void EncodeTo(dadevar::TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings,
+                std::u16string_view AIndent) const;
+  friend class TJsonWriter;  // the encoder's recursive writer (json/encoder.cpp)
   // The node as compact JSON text (the value of an array or object).
   std::u16string JsonText() const;
   TBytes BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback, bool AWithMark) const;
   void BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes);
   // Sets the value of an array, object, unknown, null or decimal node from text.
   void SetValueFromText(std::u16string_view AText);
+ private:
+  // ---- The parser's readers (json/parser.cpp). They pass a code upwards:
+  // 0 for success, otherwise a failure code of json/parser_messages.h.
+  struct TParseContext;
+  // Sets the value from text by the kind asked for (the value-taking Add and
+  // Insert overloads).
+  void SetValueFromText(std::u16string_view AValue, TQJsonDataType ADataType);
+  // One complete JSON text into this node with full error reporting; `p` is
+  // left after what was read. Calls ParseFinished in every case.
+  void ParseNodeText(const char16_t*& p);
+  // One value that no name precedes; what follows it is not checked.
+  int ParseScalar(TParseContext& AContext, const char16_t*& p);
+  // One value with its comment; `AContainer` is the kind of the container
+  // being read (an object member starts with its name), or jdtUnknown for
+  // the node the parse was called on.
+  int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
+  // An array or object from its opening bracket to after its closer.
+  int ParseBody(TParseContext& AContext, const char16_t*& p);
+  int ParseMemberName(TParseContext& AContext, const char16_t*& p);
+  int ParseNumber(TParseContext& AContext, const char16_t*& p);
+  // A new last child from NewChildNode.
+  TQJson* AddParsedChild();
 
  private:
   friend void RecycleNode(TQJson* AJson);
