@@ -116,6 +116,11 @@ class TQJson {
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
 
+  // Nodes live in slab memory of their own (classes derived from TQJson that
+  // are larger use the general heap).
+  static void* operator new(size_t ASize);
+  static void operator delete(void* APtr, size_t ASize) noexcept;
+
   // ---- The thirteen virtual operations, in slot order.
   virtual TQJson* NewChildNode();                              // 0
   virtual void ReleaseNode(TQJson* AJson);                     // 1
