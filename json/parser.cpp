@@ -80,15 +80,14 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
   return jpcOk;
 }
 
-// SkipBlanksAndComments with the common case, a token right at the cursor,
-// decided inline.
+// SkipBlanksAndComments with the blanks skipped inline; only a solidus, the
+// start of a comment, goes out of line.
 inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+  SkipBlanks(p);
   const char16_t c = *p;
-  if (c > u' ' && c < 0xA0 && c != u'/') {
-    if (!AComment.empty()) AComment.clear();
-    return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
-  }
-  return SkipBlanksAndComments(p, AComment, AComma, AStrict);
+  if (c == u'/') return SkipBlanksAndComments(p, AComment, AComma, AStrict);
+  if (!AComment.empty()) AComment.clear();
+  return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
 }
 
 // One character of a string literal at `p`, an escape decoded. A backslash
@@ -148,12 +147,12 @@ char16_t ReadEscapedChar(const char16_t*& p, bool AStrict) {
 
 // Reads one string token at `p`: a literal in quotation marks or apostrophes
 // (escapes decoded, a doubled quote standing for one, white space after it
-// skipped), or a bare token up to a colon, comma, "]", "}" or the end. The
-// builder is emptied first; `AText` is the token, a view into the source when
-// it needed no decoding and the builder's content otherwise. False when a
-// quoted literal runs to the end of the text (what was read is kept).
-bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16string_view& AText, bool AStrict) {
-  ABuilder.Reset();
+// skipped), or a bare token up to a colon, comma, "]", "}" or the end. `AText`
+// is the token: a view into the source when it needs no decoding, otherwise
+// the content of the builder that `AGetBuilder` gives (emptied first). False
+// when a quoted literal runs to the end of the text (what was read is kept).
+template <class GetBuilder>
+bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16string_view& AText, bool AStrict) {
   const char16_t quote = *p;
   if (quote != u'"' && quote != u'\'') {
     const char16_t* q = p;
@@ -173,6 +172,8 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
     SkipBlanks(p);
     return true;
   }
+  TDAdevarCatHelperW& ABuilder = AGetBuilder();
+  ABuilder.Reset();
   for (;;) {
     ABuilder.Cat(run, q - run);
     const char16_t c = *q;
@@ -212,18 +213,18 @@ bool PackDecimal(const char16_t* AInt, const char16_t* AIntEnd, const char16_t* 
   const int64_t places = AFractionEnd - AFraction;
   const int64_t count = (AIntEnd - AInt) + places;
   if (count > platform::MaxBcdDigits || places > platform::MaxBcdPlaces) return false;
-  AValue = platform::TBcd();
-  int k = 0;
-  auto put = [&](const char16_t* from, const char16_t* to) {
-    for (; from < to; ++from, ++k) {
-      const auto digit = static_cast<uint8_t>(*from - u'0');
-      AValue.Fraction[k >> 1] |= (k & 1) != 0 ? digit : static_cast<uint8_t>(digit << 4);
-    }
-  };
-  put(AInt, AIntEnd);
-  put(AFraction, AFractionEnd);
+  uint8_t digits[platform::MaxBcdDigits + 1];
+  int n = 0;
   bool zero = true;
-  for (int i = 0; i < (k + 1) / 2 && zero; ++i) zero = AValue.Fraction[i] == 0;
+  for (const char16_t* c = AInt; c < AIntEnd; ++c) digits[n++] = static_cast<uint8_t>(*c - u'0');
+  for (const char16_t* c = AFraction; c < AFractionEnd; ++c) {
+    digits[n] = static_cast<uint8_t>(*c - u'0');
+    zero &= digits[n++] == 0;
+  }
+  zero &= AInt == AIntEnd;
+  digits[n] = 0;
+  AValue = platform::TBcd();
+  for (int i = 0; i < n; i += 2) AValue.Fraction[i >> 1] = static_cast<uint8_t>((digits[i] << 4) | digits[i + 1]);
   AValue.Precision = static_cast<uint8_t>(count);
   AValue.SignSpecialPlaces = static_cast<uint8_t>((ANegative && !zero ? 0x80 : 0) | places);
   return true;
@@ -316,8 +317,7 @@ bool TQJson::TryParse(const char16_t* p, int64_t l) {
   std::u16string copy, swapped;
   const char16_t* text = SkipTextBom(TerminatedText(p, l, copy), swapped);
   try {
-    TDAdevarCatHelperW builder;
-    TParseContext context(builder);
+    TParseContext context;
     SkipBlanks(text);
     return ParseElement(context, text, jdtUnknown) == jpcOk;
   } catch (const platform::Exception&) {
@@ -338,8 +338,7 @@ void TQJson::ParseNodeText(const char16_t*& p) {
   auto syncCaller = [&]() { p = isSwapped ? p + 1 + (text - start) : text; };
   try {
     try {
-      TDAdevarCatHelperW builder;
-      TParseContext context(builder);
+      TParseContext context;
       SkipBlanksAndComments(text, context.Comment, 0, context.Strict);
       if (!context.Comment.empty()) SetComment(context.Comment);
       const int code = ParseElement(context, text, jdtUnknown);
@@ -365,8 +364,7 @@ void TQJson::SetAsJson(const std::u16string& Value) {
   const char16_t* p = Value.c_str();
   int code;
   try {
-    TDAdevarCatHelperW builder;
-    TParseContext context(builder);
+    TParseContext context;
     code = ParseScalar(context, p);
   } catch (const platform::Exception&) {
     code = jpcNoValue;
@@ -377,8 +375,10 @@ void TQJson::SetAsJson(const std::u16string& Value) {
 }
 
 bool TQJson::BuildJsonString(TDAdevarCatHelperW& ABuilder, const char16_t*& p) {
+  ABuilder.Reset();
   std::u16string_view text;
-  const bool terminated = ReadStringToken(ABuilder, p, text, StrictJson);
+  const bool terminated =
+      ReadStringToken([&]() -> TDAdevarCatHelperW& { return ABuilder; }, p, text, StrictJson);
   if (ABuilder.IsEmpty()) ABuilder.Cat(text);  // the token was read in place
   return terminated;
 }
@@ -476,7 +476,8 @@ int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
   if (AContext.Strict && *p != u'"') return jpcNameNotQuoted;
   const bool quoted = *p == u'"' || *p == u'\'';
   std::u16string_view name;
-  if (!ReadStringToken(AContext.Builder, p, name, AContext.Strict)) return jpcNameUnterminated;
+  auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
+  if (!ReadStringToken(builder, p, name, AContext.Strict)) return jpcNameUnterminated;
   SkipGap(p, AContext.Comment, 0, AContext.Strict);
   if (*p != u':') return jpcNameNotEnded;
   if (!quoted) {
@@ -495,7 +496,8 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
     case u'\'': {
       const bool apostrophe = *p == u'\'';
       std::u16string_view text;
-      ReadStringToken(AContext.Builder, p, text, AContext.Strict);  // an unterminated literal keeps its text
+      auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
+      ReadStringToken(builder, p, text, AContext.Strict);  // an unterminated literal keeps the text read
       SetAsString(text);
       return apostrophe && AContext.Strict ? jpcApostropheInStrict : jpcOk;
     }
