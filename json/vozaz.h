@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -15,6 +16,8 @@
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
 #include "platform/types.h"
+#include "platform/variant.h"
+#include "platform/varrec.h"
 #include "text/encodings.h"
 #include "text/string_builder.h"
 #include "pool/DIzizuzIvaz.h"
@@ -54,6 +57,20 @@ class EJsonError : public platform::Exception {
   int FCol;
 };
 
+// What the encoder writes besides the plain compact text; each member is the
+// bit 2 to the power of its position.
+enum TJsonEncodeSetting : uint8_t {
+  jesIgnoreNull,     // leave out null and unknown children
+  jesIgnoreDefault,  // leave out those and children holding their kind's default
+  jesDoFormat,       // line breaks (CR LF) and indentation
+  jesDoEscape,       // every code unit from U+007F up as a backslash-u escape
+  jesNullAsString,   // null and unknown values as ""
+  jesJavaDateTime,   // date-times in the "/DATE(ms)/" form
+  jesWithComment,    // node comments as // line comments
+  jesEscapeSlashes   // a solidus as backslash-solidus
+};
+using TJsonEncodeSettings = platform::TSet<TJsonEncodeSetting>;
+
 class TQJson;
 class TQJsonPool;
 
@@ -91,6 +108,9 @@ extern std::atomic<TQJsonPool*> NodePool;
 class TQJson {
  public:
   TQJson();
+  // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
+  // and whose Value is then set from AValue.
+  TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
   virtual ~TQJson();
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
@@ -120,6 +140,47 @@ class TQJson {
   TQJson* Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType);
   TQJson* Insert(int AIndex, std::u16string_view AName);
 
+  // ---- Building from values: each appends a new child holding the value.
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddBoolean(AName, AValue);
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddInt64(AName, static_cast<int64_t>(AValue));
+  }
+  template <std::floating_point T>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddFloat(AName, static_cast<Extended>(AValue));
+  }
+  TQJson* AddDateTime(std::u16string_view AName, TDateTime AValue);
+  TQJson* AddVariant(std::u16string_view AName, const platform::Variant& AValue);
+  // An array member with one element per item: numbers, texts, characters,
+  // variants, pointers (as integers) and TQJson nodes (moved in, not copied).
+  TQJson* Add(std::u16string_view AName, std::initializer_list<platform::TVarRec> AItems);
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsBoolean(AValue);
+    return n;
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsInt64(static_cast<int64_t>(AValue));
+    return n;
+  }
+  template <std::floating_point T>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsFloat(static_cast<Extended>(AValue));
+    return n;
+  }
+
   // ---- Unlinking, lookup and ancestry.
   void Remove(TQJson* AJson);
   void Detach();
@@ -137,6 +198,26 @@ class TQJson {
   TQJson* Clone();
 
   // ---- JSON text out (encoder).
+  // The JSON text of this node and its subtree; the node's own name is not
+  // written. The overload with flags encodes with jesDoFormat and jesDoEscape
+  // as they say and nothing else. AIndent is written once per nesting level
+  // in the formatted form.
+  std::u16string Encode(bool ADoFormat, bool ADoEscape, std::u16string_view AIndent) const;
+  std::u16string Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent = u"  ") const;
+  // Formatted, not escaped, indented by two spaces.
+  std::u16string AsJson() const;
+  // `S` escaped as in a string literal with jesDoEscape, without quotes.
+  std::u16string Escape(std::u16string_view S) const;
+  // AsString: empty for null and unknown, otherwise the Value text.
+  std::u16string ToString() const;
+  // Appends `S` escaped as in a string literal, without quotes, up to its
+  // first U+0000; jesDoEscape and jesEscapeSlashes are the settings it reads.
+  static void JsonCat(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonCat(std::u16string_view S, TJsonEncodeSettings ASettings);
+  static std::u16string JsonEscape(std::u16string_view S, TJsonEncodeSettings ASettings);
+  // A date-time by JsonDatePattern, JsonTimePattern or JsonDateTimePattern,
+  // as it has a date part, a time part or both.
+  static std::u16string EncodeDateTime(TDateTime AValue);
 
   // ---- JSON text in (parser).
   // Parses JSON text into this node, replacing its value (an array or object
@@ -199,6 +280,8 @@ class TQJson {
   void SetAsBcd(const TBcd& Value);
   TDateTime AsDateTime() const;
   void SetAsDateTime(TDateTime Value);
+  platform::Variant AsVariant() const;
+  void SetAsVariant(const platform::Variant& Value);
   TBytes AsBytes() const;
   void SetAsBytes(const TBytes& Value);
   TBytes AsHexBytes() const;
@@ -242,6 +325,10 @@ class TQJson {
   // The numeric, "/DATE" and (when asked) internet-style readers in turn.
   static bool ReadAnyDateTime(const char16_t* AText, TDateTime& AValue, bool ATryWebForm);
   static std::u16string DateTimeValueText(double AValue);
+  // Writes this node as the encoding root, followed by one comma too many.
+  void EncodeTo(dadevar::TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings,
+                std::u16string_view AIndent) const;
+  friend class TJsonWriter;  // the encoder's recursive writer (json/encoder.cpp)
   // The node as compact JSON text (the value of an array or object).
   std::u16string JsonText() const;
   TBytes BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback, bool AWithMark) const;
@@ -301,6 +388,9 @@ class TQJson {
     ~ValueStore() {}
   };
 
+  TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
+  TQJson* AddFloat(std::u16string_view AName, Extended AValue);
+  TQJson* AddBoolean(std::u16string_view AName, bool AValue);
   void InitValue(TQJsonDataType K);
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);

@@ -40,7 +40,7 @@ TEST(Node, AddTurnsScalarsIntoObjectsAndAppendsToArrays) {
   s->SetAsString(u"text");
   TQJson* c = s->Add();
   EXPECT_EQ(s->DataType(), jdtObject);
-  EXPECT_EQ(s->AsString(), u"");
+  EXPECT_EQ(s->AsString(), u"{\r\n  \"\":null\r\n}");  // the text is gone: the object's JSON
   EXPECT_EQ(s->Count(), 1);
   EXPECT_EQ(c->Name(), u"");
 
