@@ -203,31 +203,16 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
   }
 }
 
-// A decimal of at most 64 digits, 63 of them after the point, packed straight
-// into a record as TryStrToBcd would make it (integer digits without leading
-// zeros, every fraction digit kept); false for a longer one, which needs
-// rounding or is out of range.
-bool PackDecimal(const char16_t* AInt, const char16_t* AIntEnd, const char16_t* AFraction,
-                 const char16_t* AFractionEnd, bool ANegative, platform::TBcd& AValue) {
-  while (AInt < AIntEnd && *AInt == u'0') ++AInt;
-  const int64_t places = AFractionEnd - AFraction;
-  const int64_t count = (AIntEnd - AInt) + places;
-  if (count > platform::MaxBcdDigits || places > platform::MaxBcdPlaces) return false;
-  uint8_t digits[platform::MaxBcdDigits + 1];
-  int n = 0;
-  bool zero = true;
-  for (const char16_t* c = AInt; c < AIntEnd; ++c) digits[n++] = static_cast<uint8_t>(*c - u'0');
-  for (const char16_t* c = AFraction; c < AFractionEnd; ++c) {
-    digits[n] = static_cast<uint8_t>(*c - u'0');
-    zero &= digits[n++] == 0;
-  }
-  zero &= AInt == AIntEnd;
-  digits[n] = 0;
-  AValue = platform::TBcd();
-  for (int i = 0; i < n; i += 2) AValue.Fraction[i >> 1] = static_cast<uint8_t>((digits[i] << 4) | digits[i + 1]);
-  AValue.Precision = static_cast<uint8_t>(count);
-  AValue.SignSpecialPlaces = static_cast<uint8_t>((ANegative && !zero ? 0x80 : 0) | places);
-  return true;
+// A non-zero decimal of `ACount` significant digits, `APlaces` of them after
+// the point, as the record TryStrToBcd makes of its text (integer digits
+// without leading zeros, every fraction digit kept).
+platform::TBcd PackDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
+  platform::TBcd value;
+  for (int i = 0; i + 1 < ACount; i += 2) value.Fraction[i >> 1] = static_cast<uint8_t>((ADigits[i] << 4) | ADigits[i + 1]);
+  if (ACount & 1) value.Fraction[ACount >> 1] = static_cast<uint8_t>(ADigits[ACount - 1] << 4);
+  value.Precision = static_cast<uint8_t>(ACount);
+  value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
+  return value;
 }
 
 // Where the text starts after a byte-order mark. Text in the other byte order
@@ -562,13 +547,17 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const bool negative = *q == u'-';
   if (*q == u'-' || *q == u'+') ++q;
   if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
-  const char16_t* const intBegin = q;
   // The magnitude of the integer part; it overflows beyond the 64-bit range
   // (which reaches one further for a negative number).
   constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
   const unsigned lastDigitLimit = negative ? 8 : 7;
   uint64_t magnitude = 0;
   bool overflow = false;
+  // The significant digits as a decimal record holds them: integer digits
+  // without leading zeros, then the fraction digits. Beyond the record's
+  // capacity they are only counted.
+  uint8_t digits[platform::MaxBcdDigits];
+  int count = 0;
   for (; dadevar::detail::IsDecimalDigit(*q); ++q) {
     const auto digit = static_cast<unsigned>(*q - u'0');
     if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digit <= lastDigitLimit)) {
@@ -576,15 +565,21 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     } else {
       overflow = true;
     }
+    if (count != 0 || digit != 0) {
+      if (count < platform::MaxBcdDigits) digits[count] = static_cast<uint8_t>(digit);
+      ++count;
+    }
   }
-  const char16_t* const intEnd = q;
-  const char16_t* fractionBegin = q;
+  int places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (*q == u'.') {
-    fractionBegin = ++q;
-    for (; dadevar::detail::IsDecimalDigit(*q); ++q) fractionDigit |= *q != u'0';
+    for (++q; dadevar::detail::IsDecimalDigit(*q); ++q, ++places) {
+      const auto digit = static_cast<uint8_t>(*q - u'0');
+      fractionDigit |= digit != 0;
+      if (count < platform::MaxBcdDigits) digits[count] = digit;
+      ++count;
+    }
   }
-  const char16_t* const fractionEnd = q;
   bool exponent = false;
   if (*q == u'e' || *q == u'E') {
     exponent = true;
@@ -603,9 +598,10 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
   } else if (overflow || fractionDigit) {
-    platform::TBcd value;
-    if (!PackDecimal(intBegin, intEnd, fractionBegin, fractionEnd, negative, value)) value = platform::StrToBcd(text);
-    SetAsBcd(value);
+    // Non-zero; too many digits for the record need the rounding of the text conversion.
+    SetAsBcd(count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces
+                 ? PackDecimal(digits, count, places, negative)
+                 : platform::StrToBcd(text));
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }
