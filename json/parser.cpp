@@ -4,11 +4,9 @@
 // cursor taken by reference and pass failure codes upwards; only the entry
 // points raise, as an EJsonError positioned by line and column.
 #include <climits>
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "json/messages.h"
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
 #include "json/vozaz.h"
