@@ -2,23 +2,29 @@
 // setters that call them.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "json/vozaz.h"
 
 namespace vozaz {
 
-// The state of one parse: one builder for every name and string, the comment
-// found by the last gap between tokens, and the nesting depth. StrictJson and
-// the depth limit are read once, when the parse starts.
+// One builder for the names and strings that need decoding (made on first
+// use), the comment found by the last gap between tokens, and the nesting
+// depth. StrictJson and the depth limit are read once, when the parse starts.
 struct TQJson::TParseContext {
-  explicit TParseContext(dadevar::TDAdevarCatHelperW& ABuilder)
-      : Builder(ABuilder), MaxDepth(JsonMaxNestingDepth), Strict(StrictJson) {}
-  dadevar::TDAdevarCatHelperW& Builder;
+  TParseContext() : MaxDepth(JsonMaxNestingDepth), Strict(StrictJson) {}
+  dadevar::TDAdevarCatHelperW& Builder() {
+    if (!FBuilder) FBuilder.emplace();
+    return *FBuilder;
+  }
   std::u16string Comment;
   int Depth = 0;
   int MaxDepth;
   bool Strict;
+
+ private:
+  std::optional<dadevar::TDAdevarCatHelperW> FBuilder;
 };
 
 }  // namespace vozaz

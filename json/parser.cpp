@@ -4,11 +4,9 @@
 // cursor taken by reference and pass failure codes upwards; only the entry
 // points raise, as an EJsonError positioned by line and column.
 #include <climits>
-#include <cstring>
 #include <new>
 #include <string>
 
-#include "json/messages.h"
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
 #include "json/vozaz.h"
@@ -80,15 +78,14 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
   return jpcOk;
 }
 
-// SkipBlanksAndComments with the common case, a token right at the cursor,
-// decided inline.
+// SkipBlanksAndComments with the blanks skipped inline; only a solidus, the
+// start of a comment, goes out of line.
 inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+  SkipBlanks(p);
   const char16_t c = *p;
-  if (c > u' ' && c < 0xA0 && c != u'/') {
-    if (!AComment.empty()) AComment.clear();
-    return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
-  }
-  return SkipBlanksAndComments(p, AComment, AComma, AStrict);
+  if (c == u'/') return SkipBlanksAndComments(p, AComment, AComma, AStrict);
+  if (!AComment.empty()) AComment.clear();
+  return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
 }
 
 // One character of a string literal at `p`, an escape decoded. A backslash
@@ -148,12 +145,12 @@ char16_t ReadEscapedChar(const char16_t*& p, bool AStrict) {
 
 // Reads one string token at `p`: a literal in quotation marks or apostrophes
 // (escapes decoded, a doubled quote standing for one, white space after it
-// skipped), or a bare token up to a colon, comma, "]", "}" or the end. The
-// builder is emptied first; `AText` is the token, a view into the source when
-// it needed no decoding and the builder's content otherwise. False when a
-// quoted literal runs to the end of the text (what was read is kept).
-bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16string_view& AText, bool AStrict) {
-  ABuilder.Reset();
+// skipped), or a bare token up to a colon, comma, "]", "}" or the end. `AText`
+// is the token: a view into the source when it needs no decoding, otherwise
+// the content of the builder that `AGetBuilder` gives (emptied first). False
+// when a quoted literal runs to the end of the text (what was read is kept).
+template <class GetBuilder>
+bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16string_view& AText, bool AStrict) {
   const char16_t quote = *p;
   if (quote != u'"' && quote != u'\'') {
     const char16_t* q = p;
@@ -173,6 +170,8 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
     SkipBlanks(p);
     return true;
   }
+  TDAdevarCatHelperW& ABuilder = AGetBuilder();
+  ABuilder.Reset();
   for (;;) {
     ABuilder.Cat(run, q - run);
     const char16_t c = *q;
@@ -202,31 +201,16 @@ bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16s
   }
 }
 
-// A decimal of at most 64 digits, 63 of them after the point, packed straight
-// into a record as TryStrToBcd would make it (integer digits without leading
-// zeros, every fraction digit kept); false for a longer one, which needs
-// rounding or is out of range.
-bool PackDecimal(const char16_t* AInt, const char16_t* AIntEnd, const char16_t* AFraction,
-                 const char16_t* AFractionEnd, bool ANegative, platform::TBcd& AValue) {
-  while (AInt < AIntEnd && *AInt == u'0') ++AInt;
-  const int64_t places = AFractionEnd - AFraction;
-  const int64_t count = (AIntEnd - AInt) + places;
-  if (count > platform::MaxBcdDigits || places > platform::MaxBcdPlaces) return false;
-  AValue = platform::TBcd();
-  int k = 0;
-  auto put = [&](const char16_t* from, const char16_t* to) {
-    for (; from < to; ++from, ++k) {
-      const auto digit = static_cast<uint8_t>(*from - u'0');
-      AValue.Fraction[k >> 1] |= (k & 1) != 0 ? digit : static_cast<uint8_t>(digit << 4);
-    }
-  };
-  put(AInt, AIntEnd);
-  put(AFraction, AFractionEnd);
-  bool zero = true;
-  for (int i = 0; i < (k + 1) / 2 && zero; ++i) zero = AValue.Fraction[i] == 0;
-  AValue.Precision = static_cast<uint8_t>(count);
-  AValue.SignSpecialPlaces = static_cast<uint8_t>((ANegative && !zero ? 0x80 : 0) | places);
-  return true;
+// A non-zero decimal of `ACount` significant digits, `APlaces` of them after
+// the point, as the record TryStrToBcd makes of its text (integer digits
+// without leading zeros, every fraction digit kept).
+platform::TBcd PackDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
+  platform::TBcd value;
+  for (int i = 0; i + 1 < ACount; i += 2) value.Fraction[i >> 1] = static_cast<uint8_t>((ADigits[i] << 4) | ADigits[i + 1]);
+  if (ACount & 1) value.Fraction[ACount >> 1] = static_cast<uint8_t>(ADigits[ACount - 1] << 4);
+  value.Precision = static_cast<uint8_t>(ACount);
+  value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
+  return value;
 }
 
 // Where the text starts after a byte-order mark. Text in the other byte order
@@ -316,8 +300,7 @@ bool TQJson::TryParse(const char16_t* p, int64_t l) {
   std::u16string copy, swapped;
   const char16_t* text = SkipTextBom(TerminatedText(p, l, copy), swapped);
   try {
-    TDAdevarCatHelperW builder;
-    TParseContext context(builder);
+    TParseContext context;
     SkipBlanks(text);
     return ParseElement(context, text, jdtUnknown) == jpcOk;
   } catch (const platform::Exception&) {
@@ -338,8 +321,7 @@ void TQJson::ParseNodeText(const char16_t*& p) {
   auto syncCaller = [&]() { p = isSwapped ? p + 1 + (text - start) : text; };
   try {
     try {
-      TDAdevarCatHelperW builder;
-      TParseContext context(builder);
+      TParseContext context;
       SkipBlanksAndComments(text, context.Comment, 0, context.Strict);
       if (!context.Comment.empty()) SetComment(context.Comment);
       const int code = ParseElement(context, text, jdtUnknown);
@@ -365,8 +347,7 @@ void TQJson::SetAsJson(const std::u16string& Value) {
   const char16_t* p = Value.c_str();
   int code;
   try {
-    TDAdevarCatHelperW builder;
-    TParseContext context(builder);
+    TParseContext context;
     code = ParseScalar(context, p);
   } catch (const platform::Exception&) {
     code = jpcNoValue;
@@ -377,8 +358,10 @@ void TQJson::SetAsJson(const std::u16string& Value) {
 }
 
 bool TQJson::BuildJsonString(TDAdevarCatHelperW& ABuilder, const char16_t*& p) {
+  ABuilder.Reset();
   std::u16string_view text;
-  const bool terminated = ReadStringToken(ABuilder, p, text, StrictJson);
+  const bool terminated =
+      ReadStringToken([&]() -> TDAdevarCatHelperW& { return ABuilder; }, p, text, StrictJson);
   if (ABuilder.IsEmpty()) ABuilder.Cat(text);  // the token was read in place
   return terminated;
 }
@@ -476,7 +459,8 @@ int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
   if (AContext.Strict && *p != u'"') return jpcNameNotQuoted;
   const bool quoted = *p == u'"' || *p == u'\'';
   std::u16string_view name;
-  if (!ReadStringToken(AContext.Builder, p, name, AContext.Strict)) return jpcNameUnterminated;
+  auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
+  if (!ReadStringToken(builder, p, name, AContext.Strict)) return jpcNameUnterminated;
   SkipGap(p, AContext.Comment, 0, AContext.Strict);
   if (*p != u':') return jpcNameNotEnded;
   if (!quoted) {
@@ -495,7 +479,8 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
     case u'\'': {
       const bool apostrophe = *p == u'\'';
       std::u16string_view text;
-      ReadStringToken(AContext.Builder, p, text, AContext.Strict);  // an unterminated literal keeps its text
+      auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
+      ReadStringToken(builder, p, text, AContext.Strict);  // an unterminated literal keeps the text read
       SetAsString(text);
       return apostrophe && AContext.Strict ? jpcApostropheInStrict : jpcOk;
     }
@@ -560,13 +545,17 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const bool negative = *q == u'-';
   if (*q == u'-' || *q == u'+') ++q;
   if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
-  const char16_t* const intBegin = q;
   // The magnitude of the integer part; it overflows beyond the 64-bit range
   // (which reaches one further for a negative number).
   constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
   const unsigned lastDigitLimit = negative ? 8 : 7;
   uint64_t magnitude = 0;
   bool overflow = false;
+  // The significant digits as a decimal record holds them: integer digits
+  // without leading zeros, then the fraction digits. Beyond the record's
+  // capacity they are only counted.
+  uint8_t digits[platform::MaxBcdDigits];
+  int count = 0;
   for (; dadevar::detail::IsDecimalDigit(*q); ++q) {
     const auto digit = static_cast<unsigned>(*q - u'0');
     if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digit <= lastDigitLimit)) {
@@ -574,15 +563,21 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     } else {
       overflow = true;
     }
+    if (count != 0 || digit != 0) {
+      if (count < platform::MaxBcdDigits) digits[count] = static_cast<uint8_t>(digit);
+      ++count;
+    }
   }
-  const char16_t* const intEnd = q;
-  const char16_t* fractionBegin = q;
+  int places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (*q == u'.') {
-    fractionBegin = ++q;
-    for (; dadevar::detail::IsDecimalDigit(*q); ++q) fractionDigit |= *q != u'0';
+    for (++q; dadevar::detail::IsDecimalDigit(*q); ++q, ++places) {
+      const auto digit = static_cast<uint8_t>(*q - u'0');
+      fractionDigit |= digit != 0;
+      if (count < platform::MaxBcdDigits) digits[count] = digit;
+      ++count;
+    }
   }
-  const char16_t* const fractionEnd = q;
   bool exponent = false;
   if (*q == u'e' || *q == u'E') {
     exponent = true;
@@ -601,9 +596,10 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
   } else if (overflow || fractionDigit) {
-    platform::TBcd value;
-    if (!PackDecimal(intBegin, intEnd, fractionBegin, fractionEnd, negative, value)) value = platform::StrToBcd(text);
-    SetAsBcd(value);
+    // Non-zero; too many digits for the record need the rounding of the text conversion.
+    SetAsBcd(count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces
+                 ? PackDecimal(digits, count, places, negative)
+                 : platform::StrToBcd(text));
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }

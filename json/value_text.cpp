@@ -23,8 +23,7 @@ void TQJson::SetValueFromText(std::u16string_view AText) {
     ParseNodeText(p);
     return;
   }
-  dadevar::TDAdevarCatHelperW builder;
-  TParseContext context(builder);
+  TParseContext context;
   if (ParseScalar(context, p) != jpcOk) SetAsString(text);
 }
 
@@ -34,8 +33,7 @@ void TQJson::SetValueFromText(std::u16string_view AValue, TQJsonDataType ADataTy
     case jdtUnknown: {
       // One JSON value and nothing after it; anything else is a string.
       const char16_t* p = text.c_str();
-      dadevar::TDAdevarCatHelperW builder;
-      TParseContext context(builder);
+      TParseContext context;
       if (ParseScalar(context, p) != jpcOk || *p != 0) SetAsString(text);
       break;
     }
