@@ -253,6 +253,28 @@ TEST(Encoder, EscapingOfStrings) {
   EXPECT_EQ(n.Escape(u"€/\n"), uR"(\u20ac/\n)");
 }
 
+// Long texts are scanned several units at a time: a unit needing an escape
+// is found at every position of a block and of the tail, under every setting.
+TEST(Encoder, EscapingFindsSpecialUnitsAtEveryPosition) {
+  const char16_t units[] = {u'"', u'\\', u'/', 0x01, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xD83D, 0xFFFF};
+  const Settings settings[] = {{}, {jesDoEscape}, {jesEscapeSlashes}, {jesDoEscape, jesEscapeSlashes}};
+  const std::u16string plain = u"abcdefghijklmnopqrstuvw";  // 23 units: two blocks and a tail
+  for (Settings s : settings) {
+    for (char16_t unit : units) {
+      const std::u16string escaped = TQJson::JsonCat(std::u16string(1, unit), s);
+      for (size_t at = 0; at < plain.size(); ++at) {
+        std::u16string text = plain;
+        text[at] = unit;
+        EXPECT_EQ(TQJson::JsonCat(text, s), plain.substr(0, at) + escaped + plain.substr(at + 1))
+            << int(unit) << " at " << at;
+      }
+    }
+    std::u16string cut = plain;
+    cut[11] = 0;
+    EXPECT_EQ(TQJson::JsonCat(cut, s), plain.substr(0, 11));
+  }
+}
+
 TEST(Encoder, JsonCatAppendsToTheBuilder) {
   dadevar::TDAdevarCatHelperW builder;
   builder.Cat(u"start:");
