@@ -4,6 +4,7 @@
 // list is taken back, so no look-ahead is needed for children that the
 // settings leave out.
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "json/escape.h"

@@ -107,6 +107,24 @@ TEST(Encoder, NestedContainersInTheFormattedForm) {
   EXPECT_EQ(d->Encode({}), uR"({"list":[1,{"x":2,"y":[[]]},3,[4]],"nums":[5,6,7]})");
 }
 
+// Many times the builder's first storage, so it grows while members,
+// indents and escaped strings are written.
+TEST(Encoder, LargeDocument) {
+  Doc d = NewDoc();
+  std::u16string compact = u"{", formatted = u"{";
+  for (int i = 0; i < 4000; ++i) {
+    const std::u16string name = u"member" + platform::IntToStr(i);
+    TQJson* a = d->Add(name, jdtArray);
+    a->Add()->SetAsInteger(i);
+    a->Add()->SetAsString(u"tab\tand \"quote\" €");
+    const std::u16string value = u"[" + platform::IntToStr(i) + uR"(,"tab\tand \"quote\" €"])";
+    compact += (i ? u"," : u"") + (u"\"" + name + u"\":" + value);
+    formatted += (i ? u",\r\n" : u"\r\n") + (u"    \"" + name + u"\":" + value);
+  }
+  EXPECT_EQ(d->Encode({}), compact + u"}");
+  EXPECT_EQ(d->Encode({jesDoFormat}, u"    "), formatted + u"\r\n}");
+}
+
 TEST(Encoder, EmptyContainersInBothForms) {
   for (Settings s : {Settings{}, Settings{jesDoFormat}}) {
     Doc d = NewDoc();
