@@ -60,6 +60,16 @@ std::u16string Unformat(const std::u16string& s, const std::u16string& indent) {
   return out;
 }
 
+// Nodes taken from the shared pool may still carry a comment from their
+// former use, so the tree itself is asked.
+bool AnyComment(const TQJson* n) {
+  if (!n->Comment().empty()) return true;
+  for (const TQJson* child : *n) {
+    if (AnyComment(child)) return true;
+  }
+  return false;
+}
+
 struct TGlobals {
   int8_t zone = JavaDateZoneHours;
   uint8_t unit = JavaDateUnit;
@@ -84,7 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   root->SetDataType(in.Byte() % 2 ? jdtObject : jdtArray);
   TQJson* parent = root.get();
   TQJson* last = root.get();
-  bool hasComment = false;
   while (in.More()) {
     const uint8_t op = in.Byte();
     if (op % 16 == 14) {  // close the current container
@@ -94,7 +103,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (op % 16 == 15) {  // a comment on the last node
       last->SetComment(in.Text());
       last->SetCommentStyle(static_cast<TQJsonCommentStyle>(in.Byte() % 4));
-      hasComment = hasComment || !last->Comment().empty();
       continue;
     }
     TQJson* n = parent->IsObject() ? parent->Add(in.Text()) : parent->Add();
@@ -152,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } catch (const platform::EConvertError&) {
     return 0;  // a date-time beyond the formatter's range
   }
-  if (!settings.Contains(jesWithComment) || !hasComment) {
+  if (!settings.Contains(jesWithComment) || !AnyComment(root.get())) {
     FUZZ_CHECK(compact.find_first_of(u"\r\n") == std::u16string::npos);
     FUZZ_CHECK(Unformat(text, indent) == compact);
     for (char16_t c : text) {
