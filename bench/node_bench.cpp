@@ -3,28 +3,12 @@
 // pool's gain shows as a ratio between rows of one run.
 #include <benchmark/benchmark.h>
 
-#include <memory>
-#include <string>
-
-#include "json/vozaz.h"
-#include "platform/format.h"
+#include "bench/records.h"
 
 using namespace vozaz;
+using bench::BuildRecords;
 
 namespace {
-
-const std::u16string kTestText = u"asfasd好像不是 BUG.fasd好像不是 BUG.好像不是 BUG.好像不是 BUG.好像不是 BUG.";
-const char16_t* const kMembers[] = {u"test1", u"test2", u"test3", u"test4", u"test5",
-                                    u"test6", u"test7", u"test8", u"test9", u"test0"};
-
-std::unique_ptr<TQJson> BuildRecords() {
-  auto d = std::make_unique<TQJson>();
-  for (int i = 0; i <= 1000; ++i) {
-    TQJson* r = d->Add(platform::IntToStr(i));
-    for (const char16_t* name : kMembers) r->Add(name)->SetAsString(kTestText);
-  }
-  return d;
-}
 
 // Plain allocation: every node made with new and destroyed with delete.
 struct PlainAllocation {
@@ -43,7 +27,7 @@ void BuildAndDestroy(benchmark::State& state) {
     auto d = BuildRecords();
     benchmark::DoNotOptimize(d.get());
   }
-  state.SetItemsProcessed(state.iterations() * 11012);
+  state.SetItemsProcessed(state.iterations() * bench::kRecordNodes);
 }
 
 void ReadRows(benchmark::State& state) {
@@ -51,10 +35,10 @@ void ReadRows(benchmark::State& state) {
   for (auto _ : state) {
     for (int i = 0; i < d->Count(); ++i) {
       TQJson* n = d->Items(i);
-      for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(n->ValueByName(kMembers[k], u""));
+      for (int k = 0; k < 8; ++k) benchmark::DoNotOptimize(n->ValueByName(bench::kRecordMembers[k], u""));
     }
   }
-  state.SetItemsProcessed(state.iterations() * 1001);
+  state.SetItemsProcessed(state.iterations() * bench::kRecordCount);
 }
 
 void BM_Records_BuildDestroy_Pool(benchmark::State& state) { BuildAndDestroy(state); }

@@ -19,4 +19,9 @@ inline constexpr const char16_t* kMsgNotADateTime = u"\"%s\"不是一个有效�
 inline constexpr const char16_t* kMsgNotFinite = u"NaN/+∞/-∞不受JSON规范支持。";
 inline constexpr const char16_t* kMsgUnsupportedVariant = u"不支持的变体类型 %d 。";
 
+inline constexpr const char16_t* kMsgUnsupportedItem = u"添加的动态数组第%d个元素类型不受支持。";
+
+inline constexpr const char16_t* kMsgBadBlockEncoding =
+    u"无效的编码，编码只能是UTF-8，ANSI，Unicode 16 LE，Unicode 16 BE。";
+
 }  // namespace vozaz

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "json/messages.h"
+#include "json/node_allocator.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
 #include "text/dadevar.h"
@@ -34,6 +35,18 @@ bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
 // ---------------------------------------------------------------- life cycle
 
 TQJson::TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
+
+static_assert(sizeof(TQJson) == 64, "a node fills one cache line");
+
+void* TQJson::operator new(size_t ASize) {
+  return ASize == sizeof(TQJson) ? detail::AllocateNodeBlock() : ::operator new(ASize);
+}
+
+void TQJson::operator delete(void* APtr, size_t ASize) noexcept {
+  if (APtr == nullptr) return;
+  if (ASize == sizeof(TQJson)) detail::FreeNodeBlock(APtr);
+  else ::operator delete(APtr);
+}
 
 TQJson::~TQJson() {
   SetDataType(jdtNull);

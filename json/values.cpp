@@ -307,6 +307,25 @@ void TQJson::SetAsDateTime(TDateTime Value) {
   FValue.f = static_cast<double>(Value);
 }
 
+std::u16string TQJson::AsArray() const {
+  if (FDataType != jdtArray) throw Exception(Format(kMsgCannotConvertValue, AsString(), u"Array"));
+  return Value();
+}
+
+void TQJson::SetAsArray(const std::u16string& Value) {
+  SetDataType(jdtArray);
+  Clear();
+  const char16_t* p = Value.c_str();
+  ParseNodeText(p);
+}
+
+std::u16string TQJson::AsObject() const {
+  if (FDataType != jdtObject) throw Exception(Format(kMsgCannotConvertValue, AsString(), u"Object"));
+  return Value();
+}
+
+void TQJson::SetAsObject(const std::u16string& Value) { Parse(Value); }
+
 // ---------------------------------------------------------------- kind tests and lookups
 
 bool TQJson::IsBool() const {

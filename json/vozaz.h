@@ -3,6 +3,7 @@
 #pragma once
 
 #include <atomic>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -14,7 +15,10 @@
 #include "platform/bcd.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/streams.h"
 #include "platform/types.h"
+#include "platform/variant.h"
+#include "platform/varrec.h"
 #include "text/encodings.h"
 #include "text/string_builder.h"
 #include "pool/DIzizuzIvaz.h"
@@ -87,6 +91,9 @@ extern bool DefaultCaseSensitive;
 extern std::function<TQJson*(TQJson* ASender)> JsonNodeCreator;
 extern std::function<void(TQJson* AJson)> JsonNodeReleaser;
 extern bool StrictJson;
+// The deepest nesting of arrays and objects the parser reads (a root array is
+// level 1); deeper text fails with an EJsonError instead of exhausting the stack.
+extern int JsonMaxNestingDepth;
 extern bool EnumsAsOrdinals;
 extern std::u16string JsonDatePattern;
 extern std::u16string JsonTimePattern;
@@ -102,9 +109,17 @@ extern std::atomic<TQJsonPool*> NodePool;
 class TQJson {
  public:
   TQJson();
+  // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
+  // and whose Value is then set from AValue.
+  TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
   virtual ~TQJson();
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
+
+  // Nodes live in slab memory of their own (classes derived from TQJson that
+  // are larger use the general heap).
+  static void* operator new(size_t ASize);
+  static void operator delete(void* APtr, size_t ASize) noexcept;
 
   // ---- The thirteen virtual operations, in slot order.
   virtual TQJson* NewChildNode();                              // 0
@@ -130,6 +145,76 @@ class TQJson {
   void Insert(int AIndex, TQJson* AChild);
   TQJson* Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType);
   TQJson* Insert(int AIndex, std::u16string_view AName);
+
+  // ---- Building from values: each appends a new child holding the value.
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddBoolean(AName, AValue);
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddInt64(AName, static_cast<int64_t>(AValue));
+  }
+  template <std::floating_point T>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return AddFloat(AName, static_cast<Extended>(AValue));
+  }
+  // A child whose value is read from text by ADataType (jdtUnknown: as one
+  // JSON value, or the text itself when it is none); returns its index.
+  int Add(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
+  TQJson* Insert(int AIndex, std::u16string_view AName, std::u16string_view AValue,
+                 TQJsonDataType ADataType = jdtUnknown);
+  TQJson* AddDateTime(std::u16string_view AName, TDateTime AValue);
+  TQJson* AddVariant(std::u16string_view AName, const platform::Variant& AValue);
+  // An array member with one element per item: numbers, texts, characters,
+  // variants, pointers (as integers) and TQJson nodes (moved in, not copied).
+  TQJson* Add(std::u16string_view AName, std::initializer_list<platform::TVarRec> AItems);
+  template <class T>
+    requires std::same_as<T, bool>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsBoolean(AValue);
+    return n;
+  }
+  template <std::integral T>
+    requires(!std::same_as<T, bool>)
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsInt64(static_cast<int64_t>(AValue));
+    return n;
+  }
+  template <std::floating_point T>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsFloat(static_cast<Extended>(AValue));
+    return n;
+  }
+
+  // ---- Documents through streams, files and resources.
+  void SaveToStream(platform::TStream& AStream, TJsonEncodeSettings ASettings, dadevar::TTextEncoding AEncoding,
+                    bool AWriteBom);
+  void SaveToStream(platform::TStream& AStream, dadevar::TTextEncoding AEncoding = dadevar::teUTF8,
+                    bool AWriteBom = true, bool ADoFormat = true);
+  void SaveToFile(const std::u16string& AFileName, TJsonEncodeSettings ASettings, dadevar::TTextEncoding AEncoding,
+                  bool AWriteBom);
+  void SaveToFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUTF8,
+                  bool AWriteBom = true, bool ADoFormat = true);
+  void LoadFromStream(platform::TStream& AStream, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  void LoadFromFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  void LoadFromResource(platform::HMODULE AInstance, std::u16string_view AResourceName,
+                        dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
+  // Reads one brace-delimited object from the stream, leaving it right after.
+  void ParseBlock(platform::TStream& AStream, dadevar::TTextEncoding AEncoding);
+  // This node becomes an array of the JSON arrays and objects that follow
+  // each other in S (white space or commas between them).
+  void ParseMultiBlock(const std::u16string& S);
+  // Binary content, kept as the AsBytes text of the node.
+  void ValueFromStream(platform::TStream& AStream, uint32_t ACount);
+  void StreamFromValue(platform::TStream& AStream) const;
+  void ValueFromFile(const std::u16string& AFileName);
+  void FileFromValue(const std::u16string& AFileName) const;
 
   // ---- Unlinking, lookup and ancestry.
   void Remove(TQJson* AJson);
@@ -170,6 +255,26 @@ class TQJson {
   static std::u16string EncodeDateTime(TDateTime AValue);
 
   // ---- JSON text in (parser).
+  // Parses JSON text into this node, replacing its value (an array or object
+  // is cleared first); raises EJsonError on a syntax error. The text ends at
+  // its first U+0000 and, when `l` >= 0, after `l` code units at the latest:
+  // nothing at or beyond p[l] is read. An empty text changes nothing.
+  void Parse(const char16_t* p, int64_t l);
+  void Parse(const std::u16string& S);
+  // As Parse, but false instead of an error (an empty text too); does not
+  // call ParseFinished.
+  bool TryParse(const char16_t* p, int64_t l);
+  bool TryParse(const std::u16string& S);
+  // Sets this node from one JSON value at the start of the text; text that is
+  // not JSON makes it a string holding the whole text.
+  void SetAsJson(const std::u16string& Value);
+  // Reads one string token at `p` into `ABuilder` (its content replaced): a
+  // quoted literal with its escapes decoded, or a bare token up to a colon,
+  // comma, "]", "}" or the end. False for a quoted literal left unterminated.
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const char16_t*& p);
+  static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
+  static std::u16string BuildJsonString(const std::u16string& S);
+  static std::u16string JsonUnescape(const std::u16string& S);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -210,6 +315,13 @@ class TQJson {
   void SetAsBcd(const TBcd& Value);
   TDateTime AsDateTime() const;
   void SetAsDateTime(TDateTime Value);
+  platform::Variant AsVariant() const;
+  void SetAsVariant(const platform::Variant& Value);
+  // The JSON text of an array or object; raise for any other kind.
+  std::u16string AsArray() const;
+  void SetAsArray(const std::u16string& Value);
+  std::u16string AsObject() const;
+  void SetAsObject(const std::u16string& Value);
   TBytes AsBytes() const;
   void SetAsBytes(const TBytes& Value);
   TBytes AsHexBytes() const;
@@ -263,6 +375,28 @@ class TQJson {
   void BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes);
   // Sets the value of an array, object, unknown, null or decimal node from text.
   void SetValueFromText(std::u16string_view AText);
+ private:
+  // ---- The parser's readers (json/parser.cpp). They pass a code upwards:
+  // 0 for success, otherwise a failure code of json/parser_messages.h.
+  struct TParseContext;
+  // Sets the value from text by the kind asked for (the value-taking Add and
+  // Insert overloads).
+  void SetValueFromText(std::u16string_view AValue, TQJsonDataType ADataType);
+  // One complete JSON text into this node with full error reporting; `p` is
+  // left after what was read. Calls ParseFinished in every case.
+  void ParseNodeText(const char16_t*& p);
+  // One value that no name precedes; what follows it is not checked.
+  int ParseScalar(TParseContext& AContext, const char16_t*& p);
+  // One value with its comment; `AContainer` is the kind of the container
+  // being read (an object member starts with its name), or jdtUnknown for
+  // the node the parse was called on.
+  int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
+  // An array or object from its opening bracket to after its closer.
+  int ParseBody(TParseContext& AContext, const char16_t*& p);
+  int ParseMemberName(TParseContext& AContext, const char16_t*& p);
+  int ParseNumber(TParseContext& AContext, const char16_t*& p);
+  // A new last child from NewChildNode.
+  TQJson* AddParsedChild();
 
  private:
   friend void RecycleNode(TQJson* AJson);
@@ -294,6 +428,10 @@ class TQJson {
     ~ValueStore() {}
   };
 
+  std::u16string SaveText(TJsonEncodeSettings ASettings) const;
+  TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
+  TQJson* AddFloat(std::u16string_view AName, Extended AValue);
+  TQJson* AddBoolean(std::u16string_view AName, bool AValue);
   void InitValue(TQJsonDataType K);
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);

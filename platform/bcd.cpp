@@ -143,17 +143,6 @@ BcdLayout LayoutOf(const TBcd& bcd) {
 
 [[noreturn]] void RaiseInvalidBcd() { throw EConvertError(u"Invalid BCD value"); }
 
-template <class Float>
-Float BcdToFloat(const TBcd& value) {
-  char16_t text[BcdToStrMaxLength];
-  size_t length = BcdToChars(value, text);
-  if (length == 0) RaiseInvalidBcd();
-  char ascii[BcdToStrMaxLength];
-  for (size_t i = 0; i < length; ++i) ascii[i] = static_cast<char>(text[i]);
-  Float result = 0;
-  std::from_chars(ascii, ascii + length, result);
-  return result;
-}
 
 }  // namespace
 
@@ -195,9 +184,25 @@ std::u16string BcdToStr(const TBcd& value) {
   return std::u16string(text, length);
 }
 
-double BcdToDouble(const TBcd& value) { return BcdToFloat<double>(value); }
+double BcdToDouble(const TBcd& value) {
+  char16_t text[BcdToStrMaxLength];
+  size_t length = BcdToChars(value, text);
+  if (length == 0) RaiseInvalidBcd();
+  char ascii[BcdToStrMaxLength];
+  for (size_t i = 0; i < length; ++i) ascii[i] = static_cast<char>(text[i]);
+  double result = 0;
+  std::from_chars(ascii, ascii + length, result);
+  return result;
+}
 
-Extended BcdToExtended(const TBcd& value) { return BcdToFloat<Extended>(value); }
+Extended BcdToExtended(const TBcd& value) {
+  char16_t text[BcdToStrMaxLength];
+  size_t length = BcdToChars(value, text);
+  if (length == 0) RaiseInvalidBcd();
+  Extended result = 0;
+  TryStrToFloat(std::u16string_view(text, length), result, TFormatSettings::Invariant());
+  return result;
+}
 
 TBcd DoubleToBcd(double value) {
   char text[32];

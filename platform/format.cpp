@@ -193,6 +193,18 @@ int64_t StrToInt64(std::u16string_view text) {
   return value;
 }
 
+namespace {
+
+// The powers of ten that an Extended holds exactly (5^27 < 2^64).
+constexpr Extended kExactPowersOfTen[] = {
+    1e0L,  1e1L,  1e2L,  1e3L,  1e4L,  1e5L,  1e6L,  1e7L,  1e8L,  1e9L,
+    1e10L, 1e11L, 1e12L, 1e13L, 1e14L, 1e15L, 1e16L, 1e17L, 1e18L, 1e19L,
+    1e20L, 1e21L, 1e22L, 1e23L, 1e24L, 1e25L, 1e26L, 1e27L};
+constexpr int kMaxExactPower = 27;
+constexpr int kMaxExactDigits = 19;  // every 19-digit integer fits 64 bits
+
+}  // namespace
+
 bool TryStrToFloat(std::u16string_view text, Extended& value, const TFormatSettings& settings) {
   // The text is checked here and copied as ASCII with "." for the separator,
   // the form from_chars reads; long texts get a heap copy.
@@ -204,14 +216,21 @@ bool TryStrToFloat(std::u16string_view text, Extended& value, const TFormatSetti
     buf = large.data();
   }
   size_t out = 0, i = 0;
+  bool negative = false;
   if (!text.empty() && (text[0] == u'+' || text[0] == u'-')) {
-    if (text[0] == u'-') buf[out++] = '-';
+    negative = text[0] == u'-';
+    if (negative) buf[out++] = '-';
     i = 1;
   }
-  // The decimal magnitude of the mantissa: digits before the point counted
-  // from the first non-zero one, less the zeros that open the fraction. It
-  // tells an overflow from an underflow when from_chars reports either.
-  int64_t magnitude = 0;
+  // Up to 19 significant digits are also gathered as an integer, with the
+  // power of ten that scales it (`scale`), for the exact short path below.
+  // `magnitude` is the decimal magnitude of the mantissa: digits before the
+  // point counted from the first non-zero one, less the zeros that open the
+  // fraction. It tells an overflow from an underflow when from_chars
+  // reports either.
+  uint64_t mantissa = 0;
+  int significant = 0;
+  int64_t scale = 0, magnitude = 0;
   bool seenNonZero = false, seenPoint = false;
   size_t digits = 0;
   for (; i < text.size(); ++i) {
@@ -221,6 +240,8 @@ bool TryStrToFloat(std::u16string_view text, Extended& value, const TFormatSetti
       if (c != u'0') seenNonZero = true;
       if (!seenPoint && seenNonZero) ++magnitude;
       if (seenPoint && !seenNonZero) --magnitude;
+      if (seenNonZero && ++significant <= kMaxExactDigits) mantissa = mantissa * 10 + (c - u'0');
+      if (seenPoint && significant <= kMaxExactDigits) --scale;
       buf[out++] = static_cast<char>(c);
     } else if (c == settings.DecimalSeparator && !seenPoint) {
       seenPoint = true;
@@ -245,15 +266,28 @@ bool TryStrToFloat(std::u16string_view text, Extended& value, const TFormatSetti
       buf[out++] = static_cast<char>(text[i]);
     }
     if (exponentDigits == 0) return false;
-    magnitude += negativeExponent ? -exponent : exponent;
+    if (negativeExponent) exponent = -exponent;
+    magnitude += exponent;
+    scale += exponent;
   }
   if (i != text.size()) return false;
+
+  // Short path: an integer of at most 19 digits and an exact power of ten
+  // are both exact, so one multiplication or division rounds correctly.
+  if (significant <= kMaxExactDigits &&
+      (mantissa == 0 || (scale >= -kMaxExactPower && scale <= kMaxExactPower))) {
+    Extended result = static_cast<Extended>(mantissa);
+    if (mantissa != 0 && scale > 0) result *= kExactPowersOfTen[scale];
+    if (mantissa != 0 && scale < 0) result /= kExactPowersOfTen[-scale];
+    value = negative ? -result : result;
+    return true;
+  }
 
   Extended result = 0;
   auto [end, error] = std::from_chars(buf, buf + out, result);
   if (error == std::errc::result_out_of_range) {
     if (magnitude > 0) return false;
-    result = buf[0] == '-' ? -0.0L : 0.0L;
+    result = negative ? -0.0L : 0.0L;
   } else if (error != std::errc() || end != buf + out) {
     return false;
   }
@@ -316,10 +350,16 @@ size_t FloatToChars(Extended value, char16_t (&out)[FloatToStrMaxLength],
     return p - out;
   }
   // Fifteen significant digits, correctly rounded: "d.dddddddddddddde+XX".
+  // A value that a double holds exactly is written as that double, which
+  // gives the same digits much faster than the Extended conversion.
   constexpr int kPrecision = 15;
   char sci[48];
-  char* end = std::to_chars(sci, sci + sizeof(sci), value, std::chars_format::scientific,
-                            kPrecision - 1).ptr;
+  const double narrow = static_cast<double>(value);
+  char* end = static_cast<Extended>(narrow) == value
+                  ? std::to_chars(sci, sci + sizeof(sci), narrow, std::chars_format::scientific,
+                                  kPrecision - 1).ptr
+                  : std::to_chars(sci, sci + sizeof(sci), value, std::chars_format::scientific,
+                                  kPrecision - 1).ptr;
   const char* s = sci;
   if (*s == '-') {
     *p++ = u'-';

@@ -527,7 +527,7 @@ bool TCustomVariantType::Equal(const Variant& left, const Variant& right) const 
   try {
     if (right.VType() == VarType()) return VarToStr(left) == VarToStr(right);
     if (IsCustomType(right.VType()) || !IsSimpleType(right.VType())) return false;
-    return CastTo(left, right.VType()) == right;
+    return VarAsType(left, right.VType()) == right;
   } catch (const Exception&) {
     return false;
   }

@@ -17,9 +17,9 @@ std::u16string BytesToHex(std::span<const uint8_t> bytes, bool lowerCase) {
   return text;
 }
 
-std::vector<uint8_t> HexToBytes(const std::u16string& text) {
+TBytes HexToBytes(const std::u16string& text) {
   if (text.size() % 2 != 0) return {};
-  std::vector<uint8_t> bytes(text.size() / 2);
+  TBytes bytes(text.size() / 2);
   for (size_t i = 0; i < bytes.size(); ++i) {
     int high = HexDigitValue(text[2 * i]);
     int low = HexDigitValue(text[2 * i + 1]);

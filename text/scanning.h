@@ -12,17 +12,15 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <span>
 #include <string>
-#include <vector>
+
+#include "platform/types.h"
 
 namespace dadevar {
 
-// 80-bit extended precision (64-bit mantissa) on x86-64.
-using Extended = long double;
-static_assert(sizeof(Extended) >= 10 && std::numeric_limits<Extended>::digits == 64,
-              "Extended must be the x87 80-bit format");
+using platform::Extended;
+using platform::TBytes;
 
 // 2 for a surrogate pair at `p`, otherwise 1.
 int CharWidthAt(const char16_t* p) noexcept;
@@ -122,6 +120,6 @@ std::u16string DecodeBackslashEscapes(const std::u16string& s, bool strict);
 std::u16string BytesToHex(std::span<const uint8_t> bytes, bool lowerCase);
 // The bytes of pairs of hex digits; empty when any pair is not two hex digits
 // (so an odd length always gives empty).
-std::vector<uint8_t> HexToBytes(const std::u16string& text);
+TBytes HexToBytes(const std::u16string& text);
 
 }  // namespace dadevar

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "platform/format.h"
+#include "platform/variant.h"
 #include "text/encodings.h"
 #include "text/scanning.h"
 
@@ -103,6 +104,8 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(bool V) { return Cat(platform::BoolT
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(platform::Currency V) { return Cat(platform::CurrToStr(V)); }
 
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(const platform::TGUID& V) { return Cat(platform::GUIDToString(V)); }
+
+TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(const platform::Variant& V) { return Cat(platform::VarToStr(V)); }
 
 TDAdevarCatHelperW& TDAdevarCatHelperW::Replicate(std::u16string_view S, int64_t count) {
   const auto length = static_cast<int64_t>(S.size());

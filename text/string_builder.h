@@ -20,6 +20,7 @@
 
 namespace platform {
 class TStream;
+class Variant;
 }
 
 namespace dadevar {
@@ -87,6 +88,8 @@ class TDAdevarCatHelperW {
   TDAdevarCatHelperW& Cat(platform::Currency V);
   // "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
   TDAdevarCatHelperW& Cat(const platform::TGUID& V);
+  // The platform's text of a variant (VarToStr).
+  TDAdevarCatHelperW& Cat(const platform::Variant& V);
   // An 8-bit character would otherwise be appended as its number.
   TDAdevarCatHelperW& Cat(char) = delete;
 

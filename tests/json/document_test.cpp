@@ -74,3 +74,15 @@ TEST(Document, TwoThreadsBuildAndDestroyDocumentsAtOnce) {
   b.join();
   EXPECT_EQ(failures.load(), 0);
 }
+
+TEST(Document, DocumentsMayBeBuiltOnOneThreadAndDestroyedOnAnother) {
+  for (int round = 0; round < 20; ++round) {
+    Doc made;
+    std::thread builder([&made] { made = BuildRecords(); });  // the thread ends with the document alive
+    builder.join();
+    EXPECT_EQ(made->Count(), 1001);
+    made.reset();
+    Doc again = BuildRecords();  // reuses what the ended threads left behind
+    EXPECT_EQ(again->Items(1000)->ValueByName(u"test0", u""), kTestText);
+  }
+}

@@ -8,19 +8,6 @@ using namespace vozaz;
 using namespace vozaz::testing;
 using Names = std::vector<std::u16string>;
 
-namespace {
-
-std::u16string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::Exception& e) {
-    return e.Message();
-  }
-  return u"(no error)";
-}
-
-}  // namespace
-
 TEST(Edit, DeleteByIndexNameAndSelf) {
   Doc d = ObjectOf({u"x", u"y", u"x"});
   d->Items(2)->SetAsString(u"second");

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "json/vozaz.h"
+#include "platform/exceptions.h"
 
 namespace vozaz::testing {
 
@@ -25,6 +26,16 @@ inline Doc ObjectOf(std::initializer_list<std::u16string_view> names) {
   Doc d = NewDoc();
   for (auto name : names) d->Add(name)->SetAsString(name);
   return d;
+}
+
+// The message of the platform exception an action raises, or "(no error)".
+inline std::u16string MessageOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const platform::Exception& e) {
+    return e.Message();
+  }
+  return u"(no error)";
 }
 
 // Swaps the node hooks for the lifetime of the object.

@@ -14,15 +14,6 @@ using namespace vozaz::testing;
 
 namespace {
 
-std::u16string MessageOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const platform::Exception& e) {
-    return e.Message();
-  }
-  return u"(no error)";
-}
-
 Doc StringNode(std::u16string_view text) {
   Doc d = NewDoc();
   d->SetAsString(text);
@@ -229,4 +220,85 @@ TEST(Values, BytesHooksReplaceHexadecimal) {
   EXPECT_EQ(n->AsBytes(), (TBytes{0xFF, 0xFE, '#', 0, '#', 0, '#', 0}));  // decoder failed: UTF-16 fallback
   JsonBytesEncoder = nullptr;
   JsonBytesDecoder = nullptr;
+}
+
+namespace {
+
+// A custom variant type whose values are texts; a text that reads as a
+// number casts to a double, anything else refuses.
+class TextNumberType : public platform::TCustomVariantType {
+ public:
+  platform::Variant Make(std::u16string text) const {
+    return platform::Variant::FromCustom(*this, std::make_shared<std::u16string>(std::move(text)));
+  }
+  platform::Variant CastTo(const platform::Variant& source, platform::TVarType target) const override {
+    const auto& text = *std::static_pointer_cast<const std::u16string>(source.CustomData());
+    if (target == platform::varUString) return platform::Variant(text);
+    return platform::Variant(static_cast<double>(platform::StrToFloat(text)));
+  }
+};
+
+}  // namespace
+
+TEST(Values, VariantsFromNodes) {
+  using namespace platform;
+  Doc a = NewDoc();
+  a->SetDataType(jdtArray);
+  a->Add()->SetAsInt64(1);
+  a->Add()->SetAsString(u"a");
+  const Variant v = a->AsVariant();
+  ASSERT_TRUE(VarIsArray(v));
+  EXPECT_EQ(VarArrayLowBound(v, 1), 0);
+  EXPECT_EQ(VarArrayHighBound(v, 1), 1);
+  EXPECT_EQ(VarToInt64(VarArrayGet(v, {0})), 1);
+  EXPECT_EQ(VarToStr(VarArrayGet(v, {1})), u"a");
+
+  Doc n = NewDoc();
+  n->SetAsBcd(StrToBcd(u"1.5"));
+  EXPECT_TRUE(VarIsEmpty(n->AsVariant()));
+  n->SetDataType(jdtNull);
+  EXPECT_TRUE(VarIsNull(n->AsVariant()));
+  n->SetAsString(u"2021-10-22");
+  EXPECT_EQ(VarType(n->AsVariant()), varDate);
+  n->SetAsFloat(2.5L);
+  EXPECT_EQ(VarType(n->AsVariant()), varDouble);
+}
+
+TEST(Values, VariantsIntoNodes) {
+  using namespace platform;
+  Doc n = NewDoc();
+  struct Case {
+    Variant value;
+    TQJsonDataType kind;
+    std::u16string_view text;
+  } cases[] = {{Variant(int16_t{-7}), jdtInteger, u"-7"},     {Variant(uint8_t{200}), jdtInteger, u"200"},
+               {Variant(2.5), jdtFloat, u"2.5"},              {Variant(true), jdtBoolean, u"true"},
+               {Variant(u"txt"), jdtString, u"txt"},          {Null(), jdtNull, u"null"},
+               {Variant(TDateTime(44491.0)), jdtDateTime, u"2021-10-22"}};
+  for (const auto& c : cases) {
+    n->SetAsVariant(c.value);
+    EXPECT_EQ(n->DataType(), c.kind);
+    EXPECT_EQ(n->Value(), c.text);
+  }
+  n->SetAsVariant(VarArrayOf({Variant(1), Variant(u"x")}));
+  EXPECT_EQ(n->DataType(), jdtArray);
+  EXPECT_EQ(n->Count(), 2);
+  Doc o = ObjectOf({u"k"});
+  o->SetAsVariant(VarArrayOf({Variant(3)}));
+  EXPECT_EQ(o->DataType(), jdtObject);  // an object stays an object
+  EXPECT_EQ(o->Items(0)->AsInt64(), 3);
+
+  Variant custom;
+  TVarType code;
+  {
+    TextNumberType type;
+    code = type.VarType();
+    n->SetAsVariant(type.Make(u"4.5"));
+    EXPECT_EQ(n->DataType(), jdtFloat);
+    n->SetAsVariant(type.Make(u"four"));
+    EXPECT_EQ(n->AsString(), u"four");
+    custom = type.Make(u"1");
+  }
+  EXPECT_EQ(MessageOf([&] { n->SetAsVariant(custom); }),
+            platform::Format(u"不支持的变体类型 %d 。", static_cast<int>(code)));
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -89,6 +90,23 @@ TEST_F(StrToFloatTest, ReadsTheFormsOfTheGrammar) {
   std::u16string tiny = u"0." + std::u16string(5000, u'0') + u"1";
   EXPECT_EQ(StrToFloat(tiny), 0.0L);
   EXPECT_EQ(StrToFloat(std::u16string(3000, u'0') + u"1.25"), 1.25L);
+  // Zero with any exponent is zero.
+  EXPECT_EQ(StrToFloat(u"0.e999999999999"), 0.0L);
+  EXPECT_TRUE(std::signbit(StrToFloat(u"-0e-999999")));
+}
+
+TEST_F(StrToFloatTest, ShortAndLongPathsAgreeWithCorrectRounding) {
+  // Texts on both sides of the limits of the exact short path (19 digits,
+  // powers of ten up to 27), checked against the library's own conversion.
+  for (std::string text : {"0.3", "9007199254740993", "18446744073709551615", "9999999999999999999",
+                           "99999999999999999999", "1234567890123456789e27", "1234567890123456789e28",
+                           "1234567890123456789e-27", "1234567890123456789e-28", "4.9406564584124654e-324",
+                           "2.2250738585072011e-308", "0.000000000000000000000000001",
+                           "123.456e-5", "1.7976931348623157e308", "6.02214076e23"}) {
+    long double expected;
+    std::from_chars(text.data(), text.data() + text.size(), expected);
+    EXPECT_EQ(StrToFloat(std::u16string(text.begin(), text.end())), expected) << text;
+  }
 }
 
 TEST_F(StrToFloatTest, RejectsMalformedAndOverflowingText) {
@@ -256,7 +274,9 @@ TEST_F(FormatDateTimeTest, ValuesOutsideTheCalendarRaise) {
 }
 
 // A German locale: the installed one, or one compiled into the test output
-// folder with localedef and found through LOCPATH.
+// folder with localedef and found through LOCPATH. (Asking glibc for a locale
+// that is not installed leaks a few bytes inside glibc; the suppression at the
+// end of this file keeps the sanitizer build quiet about that.)
 TFormatSettings GermanSettings() {
   TFormatSettings german = TFormatSettings::Create("de_DE.UTF-8");
   if (german.DecimalSeparator != u'.') return german;
@@ -289,3 +309,7 @@ TEST(FormatSettingsLocaleTest, LocalesGiveTheirSeparators) {
 }
 
 }  // namespace
+
+// LeakSanitizer reads its built-in suppressions from this hook: glibc's
+// newlocale leaks the list of names it tried when a locale is missing.
+extern "C" const char* __lsan_default_suppressions() { return "leak:__argz_add_sep\n"; }

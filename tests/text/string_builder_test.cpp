@@ -8,6 +8,7 @@
 #include "platform/format.h"
 #include "platform/streams.h"
 #include "platform/utf.h"
+#include "platform/variant.h"
 #include "text/encodings.h"
 
 using namespace dadevar;
@@ -112,6 +113,10 @@ TEST(StringBuilder, ValuesAsText) {
   b.Reset();
   b.Cat(guid);
   EXPECT_EQ(b.Value(), u"{01234567-89AB-CDEF-0123-456789ABCDEF}");
+
+  b.Reset();
+  b.Cat(platform::Variant(int64_t{7})).Cat(platform::Variant(u"v'ar")).Cat(platform::Variant());
+  EXPECT_EQ(b.Value(), u"7v'ar");
 }
 
 TEST(StringBuilder, FloatsFollowTheDecimalSeparator) {

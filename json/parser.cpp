@@ -1,0 +1,614 @@
+// The JSON parser: a recursive-descent reader over NUL-terminated UTF-16 text,
+// strict or tolerant (comments, apostrophes, bare names, trailing commas, empty
+// values, hexadecimal and octal numbers, literals in any case). Readers walk a
+// cursor taken by reference and pass failure codes upwards; only the entry
+// points raise, as an EJsonError positioned by line and column.
+#include <climits>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "json/messages.h"
+#include "json/parse_context.h"
+#include "json/parser_messages.h"
+#include "json/vozaz.h"
+#include "platform/bcd.h"
+#include "platform/format.h"
+#include "text/char_classes.h"
+#include "text/dadevar.h"
+
+namespace vozaz {
+
+using dadevar::TDAdevarCatHelperW;
+using platform::Exception;
+using platform::Format;
+
+int JsonMaxNestingDepth = 1000;
+
+namespace {
+
+const char16_t kEmptyText[1] = {0};
+
+inline bool IsValueEnd(char16_t c) { return c == u',' || c == u']' || c == u'}'; }
+
+// The white space of dadevar::SkipWhitespace (tab, LF, CR, space, U+00A0,
+// U+3000), inline: the parser tests for it between every two tokens.
+inline bool IsBlank(char16_t c) {
+  constexpr uint64_t kControlBlanks = (1ULL << u'\t') | (1ULL << u'\n') | (1ULL << u'\r') | (1ULL << u' ');
+  return c <= u' ' ? ((kControlBlanks >> c) & 1) != 0 : (c == 0xA0 || c == 0x3000);
+}
+
+inline void SkipBlanks(const char16_t*& p) {
+  while (IsBlank(*p)) ++p;
+}
+
+// Skips white space and, unless strict, comments; the comment text (lines
+// joined by CR LF) goes to `AComment`. In strict mode a solidus gives code 3,
+// and a closer after a comma (`AComma`) code 5; otherwise a solidus that
+// starts no comment gives code 4 and is not passed.
+int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+  SkipBlanks(p);
+  AComment.clear();
+  if (AStrict) {
+    if (*p == u'/') return jpcCommentInStrict;
+    if (AComma == u',' && (*p == u'}' || *p == u']')) return jpcEndExpected;
+    return jpcOk;
+  }
+  while (*p == u'/') {
+    if (p[1] == u'/') {
+      p += 2;
+      std::u16string line;
+      dadevar::ReadLineClipped(p, false, INT32_MAX, line, 0);
+      AComment += line;
+      AComment += u"\r\n";
+    } else if (p[1] == u'*') {
+      p += 2;
+      const char16_t* close = dadevar::FindSubstring(p, u"*/");
+      if (close == nullptr) {  // unclosed: runs to the end and is not kept
+        p += std::char_traits<char16_t>::length(p);
+        break;
+      }
+      AComment.append(p, close);
+      AComment += u"\r\n";
+      p = close + 2;
+    } else {
+      return jpcBadComment;
+    }
+    SkipBlanks(p);
+  }
+  if (!AComment.empty()) AComment.resize(AComment.size() - 2);
+  return jpcOk;
+}
+
+// SkipBlanksAndComments with the common case, a token right at the cursor,
+// decided inline.
+inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+  const char16_t c = *p;
+  if (c > u' ' && c < 0xA0 && c != u'/') {
+    if (!AComment.empty()) AComment.clear();
+    return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
+  }
+  return SkipBlanksAndComments(p, AComment, AComma, AStrict);
+}
+
+// One character of a string literal at `p`, an escape decoded. A backslash
+// before the end of the text is dropped and the cursor stays on the end.
+char16_t ReadEscapedChar(const char16_t*& p, bool AStrict) {
+  const char16_t c = *p;
+  if (c == 0) return 0;
+  ++p;
+  if (c != u'\\') return c;
+  const char16_t e = *p;
+  switch (e) {
+    case 0:
+      return 0;
+    case u'"':
+    case u'\'':
+    case u'\\':
+    case u'/':
+      ++p;
+      return e;
+    case u'a':
+      ++p;
+      return 0x07;
+    case u'b':
+      ++p;
+      return 0x08;
+    case u'f':
+      ++p;
+      return 0x0C;
+    case u'n':
+      ++p;
+      return 0x0A;
+    case u'r':
+      ++p;
+      return 0x0D;
+    case u't':
+      ++p;
+      return 0x09;
+    case u'v':
+      ++p;
+      return 0x0B;
+    case u'u': {
+      unsigned value = 0;
+      for (int i = 1; i <= 4; ++i) {  // stops at the first non-digit, so never passes the end
+        const int digit = dadevar::detail::HexDigitValue(p[i]);
+        if (digit < 0) throw Exception(Format(kMsgEscapeExpected, kEscapeHexDigits, dadevar::CopyCharacters(p, 0, 4)));
+        value = (value << 4) | static_cast<unsigned>(digit);
+      }
+      p += 5;
+      return static_cast<char16_t>(value);
+    }
+    default:
+      if (AStrict) throw Exception(Format(kMsgEscapeExpected, kEscapeLetters, dadevar::CopyCharacters(p, 0, 4)));
+      ++p;
+      return e;
+  }
+}
+
+// Reads one string token at `p`: a literal in quotation marks or apostrophes
+// (escapes decoded, a doubled quote standing for one, white space after it
+// skipped), or a bare token up to a colon, comma, "]", "}" or the end. The
+// builder is emptied first; `AText` is the token, a view into the source when
+// it needed no decoding and the builder's content otherwise. False when a
+// quoted literal runs to the end of the text (what was read is kept).
+bool ReadStringToken(TDAdevarCatHelperW& ABuilder, const char16_t*& p, std::u16string_view& AText, bool AStrict) {
+  ABuilder.Reset();
+  const char16_t quote = *p;
+  if (quote != u'"' && quote != u'\'') {
+    const char16_t* q = p;
+    while (*q != 0 && *q != u':' && !IsValueEnd(*q)) ++q;
+    AText = std::u16string_view(p, static_cast<size_t>(q - p));
+    p = q;
+    return true;
+  }
+  // Every unit above the backslash is plain; quotes, backslash and NUL lie below.
+  auto isPlain = [quote](char16_t c) { return c > u'\\' || (c != quote && c != u'\\' && c != 0); };
+  const char16_t* run = p + 1;
+  const char16_t* q = run;
+  while (isPlain(*q)) ++q;
+  if (*q == quote && q[1] != quote) {  // one plain run: no copy needed
+    AText = std::u16string_view(run, static_cast<size_t>(q - run));
+    p = q + 1;
+    SkipBlanks(p);
+    return true;
+  }
+  for (;;) {
+    ABuilder.Cat(run, q - run);
+    const char16_t c = *q;
+    if (c == 0) {
+      p = q;
+      AText = std::u16string_view(ABuilder.Start(), static_cast<size_t>(ABuilder.Position()));
+      return false;
+    }
+    if (c == quote) {
+      if (q[1] != quote) {
+        p = q + 1;
+        SkipBlanks(p);
+        AText = std::u16string_view(ABuilder.Start(), static_cast<size_t>(ABuilder.Position()));
+        return true;
+      }
+      ABuilder.Cat(quote);
+      q += 2;
+    } else if (q[1] == 0) {  // a backslash at the very end is dropped
+      ++q;
+    } else {
+      p = q;  // an escape error is positioned after the backslash
+      ABuilder.Cat(ReadEscapedChar(p, AStrict));
+      q = p;
+    }
+    run = q;
+    while (isPlain(*q)) ++q;
+  }
+}
+
+// A decimal of at most 64 digits, 63 of them after the point, packed straight
+// into a record as TryStrToBcd would make it (integer digits without leading
+// zeros, every fraction digit kept); false for a longer one, which needs
+// rounding or is out of range.
+bool PackDecimal(const char16_t* AInt, const char16_t* AIntEnd, const char16_t* AFraction,
+                 const char16_t* AFractionEnd, bool ANegative, platform::TBcd& AValue) {
+  while (AInt < AIntEnd && *AInt == u'0') ++AInt;
+  const int64_t places = AFractionEnd - AFraction;
+  const int64_t count = (AIntEnd - AInt) + places;
+  if (count > platform::MaxBcdDigits || places > platform::MaxBcdPlaces) return false;
+  AValue = platform::TBcd();
+  int k = 0;
+  auto put = [&](const char16_t* from, const char16_t* to) {
+    for (; from < to; ++from, ++k) {
+      const auto digit = static_cast<uint8_t>(*from - u'0');
+      AValue.Fraction[k >> 1] |= (k & 1) != 0 ? digit : static_cast<uint8_t>(digit << 4);
+    }
+  };
+  put(AInt, AIntEnd);
+  put(AFraction, AFractionEnd);
+  bool zero = true;
+  for (int i = 0; i < (k + 1) / 2 && zero; ++i) zero = AValue.Fraction[i] == 0;
+  AValue.Precision = static_cast<uint8_t>(count);
+  AValue.SignSpecialPlaces = static_cast<uint8_t>((ANegative && !zero ? 0x80 : 0) | places);
+  return true;
+}
+
+// Where the text starts after a byte-order mark. Text in the other byte order
+// (mark U+FFFE) is swapped into `ASwapped`, never in place.
+const char16_t* SkipTextBom(const char16_t* p, std::u16string& ASwapped) {
+  if (*p == 0xFEFF) return p + 1;
+  if (*p != 0xFFFE) return p;
+  ASwapped.assign(p + 1);
+  for (char16_t& c : ASwapped) c = static_cast<char16_t>((c << 8) | (c >> 8));
+  return ASwapped.c_str();
+}
+
+// The error text: line and column of `APos`, the message, and the line that
+// holds it; a line longer than 1024 units is cut to 50 around the column, with
+// a caret under the column's character.
+EJsonError MakePositionedError(std::u16string_view AMessage, const char16_t* AStart, const char16_t* APos) {
+  int column = 0, line = 0;
+  const char16_t* lineStart = dadevar::LocateLineColumn(AStart, APos, column, line);
+  std::u16string context;
+  dadevar::ReadLineClipped(lineStart, false, INT32_MAX, context, 0);
+  constexpr int64_t kLongLine = 1024, kWindow = 50, kHalfWindow = 25;
+  const auto length = static_cast<int64_t>(context.size());
+  if (length > kLongLine) {
+    const int64_t k = column;
+    const int64_t begin = length - k > kHalfWindow ? (k > kHalfWindow ? k - kHalfWindow : 0) : length - kWindow;
+    std::u16string window = context.substr(static_cast<size_t>(begin), kWindow);
+    window += u"\r\n";
+    window.append(static_cast<size_t>(k - begin > 1 ? k - begin - 1 : 0), u'0');
+    window += u'^';
+    context = std::move(window);
+  }
+  return EJsonError(Format(kMsgPositioned, line, column, AMessage, context), line, column);
+}
+
+const char16_t* ParseCodeMessage(int ACode) {
+  switch (ACode) {
+    case jpcApostropheInStrict:
+      return kMsgApostropheInStrict;
+    case jpcNoValue:
+      return kMsgNoValue;
+    case jpcCommentInStrict:
+    case jpcBadComment:
+      return kMsgCommentInStrict;
+    case jpcEndExpected:
+      return kMsgEndExpected;
+    case jpcNameNotQuoted:
+      return kMsgNameNotQuoted;
+    case jpcNameNotEnded:
+      return kMsgNameNotEnded;
+    case jpcNameUnterminated:
+      return kMsgNameUnterminated;
+    default:
+      return kMsgUnknownError;
+  }
+}
+
+[[noreturn]] void RaiseParseFailure(int ACode, const char16_t* AStart, const char16_t* APos) {
+  if (ACode == jpcTooDeep) throw MakePositionedError(Format(kMsgTooDeep, JsonMaxNestingDepth), AStart, APos);
+  throw MakePositionedError(ParseCodeMessage(ACode), AStart, APos);
+}
+
+// A text given with a length, as NUL-terminated text: in place when a NUL ends
+// it within the length, else copied into `ACopy`. Nothing at or after
+// p[l] is read.
+const char16_t* TerminatedText(const char16_t* p, int64_t l, std::u16string& ACopy) {
+  if (p == nullptr || l == 0) return kEmptyText;
+  if (l < 0 || std::char_traits<char16_t>::find(p, static_cast<size_t>(l), 0) != nullptr) return p;
+  ACopy.assign(p, static_cast<size_t>(l));
+  return ACopy.c_str();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry points
+
+void TQJson::Parse(const char16_t* p, int64_t l) {
+  if (IsContainerKind(FDataType)) Clear();
+  std::u16string copy;
+  const char16_t* text = TerminatedText(p, l, copy);
+  if (*text != 0) ParseNodeText(text);
+}
+
+void TQJson::Parse(const std::u16string& S) { Parse(S.c_str(), -1); }
+
+bool TQJson::TryParse(const char16_t* p, int64_t l) {
+  if (IsContainerKind(FDataType)) Clear();
+  std::u16string copy, swapped;
+  const char16_t* text = SkipTextBom(TerminatedText(p, l, copy), swapped);
+  try {
+    TDAdevarCatHelperW builder;
+    TParseContext context(builder);
+    SkipBlanks(text);
+    return ParseElement(context, text, jdtUnknown) == jpcOk;
+  } catch (const platform::Exception&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+bool TQJson::TryParse(const std::u16string& S) { return TryParse(S.c_str(), -1); }
+
+void TQJson::ParseNodeText(const char16_t*& p) {
+  std::u16string swapped;
+  const bool isSwapped = *p == 0xFFFE;
+  const char16_t* text = SkipTextBom(p, swapped);
+  const char16_t* const start = text;
+  // `p` follows the reader, in the caller's text also when a swapped copy is read.
+  auto syncCaller = [&]() { p = isSwapped ? p + 1 + (text - start) : text; };
+  try {
+    try {
+      TDAdevarCatHelperW builder;
+      TParseContext context(builder);
+      SkipBlanksAndComments(text, context.Comment, 0, context.Strict);
+      if (!context.Comment.empty()) SetComment(context.Comment);
+      const int code = ParseElement(context, text, jdtUnknown);
+      if (code != jpcOk) RaiseParseFailure(code, start, text);
+    } catch (const EJsonError&) {
+      throw;
+    } catch (const platform::Exception& e) {
+      throw MakePositionedError(e.Message(), start, text);
+    } catch (const std::bad_alloc&) {
+      throw MakePositionedError(u"Out of memory", start, text);
+    }
+  } catch (...) {
+    syncCaller();
+    ParseFinished();
+    throw;
+  }
+  syncCaller();
+  ParseFinished();
+}
+
+void TQJson::SetAsJson(const std::u16string& Value) {
+  if (IsContainerKind(FDataType)) Clear();
+  const char16_t* p = Value.c_str();
+  int code;
+  try {
+    TDAdevarCatHelperW builder;
+    TParseContext context(builder);
+    code = ParseScalar(context, p);
+  } catch (const platform::Exception&) {
+    code = jpcNoValue;
+  } catch (const std::bad_alloc&) {
+    code = jpcNoValue;
+  }
+  if (code != jpcOk) SetAsString(Value);
+}
+
+bool TQJson::BuildJsonString(TDAdevarCatHelperW& ABuilder, const char16_t*& p) {
+  std::u16string_view text;
+  const bool terminated = ReadStringToken(ABuilder, p, text, StrictJson);
+  if (ABuilder.IsEmpty()) ABuilder.Cat(text);  // the token was read in place
+  return terminated;
+}
+
+bool TQJson::BuildJsonString(TDAdevarCatHelperW& ABuilder, const std::u16string& S) {
+  const char16_t* p = S.c_str();
+  return BuildJsonString(ABuilder, p);
+}
+
+std::u16string TQJson::BuildJsonString(const std::u16string& S) {
+  TDAdevarCatHelperW builder;
+  BuildJsonString(builder, S);
+  return builder.Value();
+}
+
+std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonString(S); }
+
+// ---------------------------------------------------------------- readers
+
+TQJson* TQJson::AddParsedChild() {
+  TQJson* n = NewChildNode();
+  // A fresh node is attached directly; anything else takes the checks of Add.
+  if (n == this || n->FParent != nullptr || n->Count() != 0) {
+    Add(n);
+    return n;
+  }
+  try {
+    ListInsert(FValue.list.count, n);
+  } catch (...) {
+    ReleaseNode(n);
+    throw;
+  }
+  n->FParent = this;
+  n->FIgnoreCase = FIgnoreCase;
+  return n;
+}
+
+int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer) {
+  int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (code != jpcOk) return code;
+  if (!AContext.Comment.empty()) SetComment(AContext.Comment);
+  if (AContainer == jdtObject) {
+    code = ParseMemberName(AContext, p);
+    if (code != jpcOk) return code;
+  }
+  if (*p == u'{' || *p == u'[') return ParseBody(AContext, p);
+  code = ParseScalar(AContext, p);
+  if (code != jpcOk || AContainer == jdtUnknown) return code;
+  // Inside a container a value ends at a comma or closer; a comment before it
+  // belongs to the value (strings only: other values skip theirs).
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (!AContext.Comment.empty()) SetComment(AContext.Comment);
+  return IsValueEnd(*p) ? jpcOk : jpcEndExpected;
+}
+
+int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
+  if (AContext.Depth >= AContext.MaxDepth) return jpcTooDeep;
+  ++AContext.Depth;
+  const char16_t closer = *p == u'{' ? u'}' : u']';
+  const TQJsonDataType kind = closer == u'}' ? jdtObject : jdtArray;
+  SetDataType(kind);
+  try {
+    ++p;
+    SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+    while (*p != 0 && *p != closer) {
+      TQJson* child = AddParsedChild();
+      if (!AContext.Comment.empty()) {
+        child->SetComment(AContext.Comment);
+        AContext.Comment.clear();
+      }
+      int code = child->ParseElement(AContext, p, kind);
+      if (code != jpcOk) return code;
+      if (*p == u',') {
+        ++p;
+        code = SkipGap(p, AContext.Comment, u',', AContext.Strict);  // a comment here is the next child's
+        if (code != jpcOk) return code;
+      } else {
+        AContext.Comment.clear();  // one after a nested closer is dropped
+      }
+    }
+    const int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
+    if (code != jpcOk) return code;
+    if (*p != closer) return jpcNoValue;
+    ++p;
+    SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  } catch (...) {
+    Clear();
+    throw;
+  }
+  --AContext.Depth;
+  return jpcOk;
+}
+
+int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
+  if (AContext.Strict && *p != u'"') return jpcNameNotQuoted;
+  const bool quoted = *p == u'"' || *p == u'\'';
+  std::u16string_view name;
+  if (!ReadStringToken(AContext.Builder, p, name, AContext.Strict)) return jpcNameUnterminated;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (*p != u':') return jpcNameNotEnded;
+  if (!quoted) {
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  }
+  SetNameDirect(name);
+  ++p;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  AContext.Comment.clear();
+  return jpcOk;
+}
+
+int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
+  switch (*p) {
+    case u'"':
+    case u'\'': {
+      const bool apostrophe = *p == u'\'';
+      std::u16string_view text;
+      ReadStringToken(AContext.Builder, p, text, AContext.Strict);  // an unterminated literal keeps its text
+      SetAsString(text);
+      return apostrophe && AContext.Strict ? jpcApostropheInStrict : jpcOk;
+    }
+    case u'{':
+    case u'[':
+      return ParseBody(AContext, p);
+    case u',':  // an empty value
+      ResetNull();
+      return jpcOk;
+    case u'f':
+    case u'F':
+      if (!dadevar::HasPrefixAt(p, u"false", true)) return jpcNoValue;
+      p += 5;
+      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      SetAsBoolean(false);
+      return jpcOk;
+    case u't':
+    case u'T':
+      if (!dadevar::HasPrefixAt(p, u"true", true)) return jpcNoValue;
+      p += 4;
+      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      SetAsBoolean(true);
+      return jpcOk;
+    case u'n':
+    case u'N':
+      if (!dadevar::HasPrefixAt(p, u"null", true)) return jpcNoValue;
+      p += 4;
+      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      ResetNull();
+      return jpcOk;
+    default:
+      return ParseNumber(AContext, p);
+  }
+}
+
+// Numbers by their form: "$" or "0x" and hexadecimal digits, "0" and octal
+// digits, or a decimal with optional sign, fraction and exponent. A decimal
+// counts only when a comma, closer or the end follows it (after blanks and
+// comments); otherwise, like text that is no number, it gives code 2 and the
+// cursor stays.
+int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
+  const char16_t* q = p;
+  int64_t bits = 0;
+  bool radixForm = false;
+  if (*q == u'$' || (q[0] == u'0' && (q[1] == u'x' || q[1] == u'X'))) {
+    q += *q == u'$' ? 1 : 2;
+    if (dadevar::ReadHexDigits(q, bits) == 0) return jpcNoValue;
+    radixForm = true;
+  } else if (q[0] == u'0' && q[1] >= u'0' && q[1] <= u'7') {
+    uint64_t octal = 0;
+    for (++q; *q >= u'0' && *q <= u'7'; ++q) octal = (octal << 3) | static_cast<uint64_t>(*q - u'0');
+    bits = static_cast<int64_t>(octal);
+    radixForm = true;
+  }
+  if (radixForm) {
+    SetAsInt64(bits);
+    p = q;
+    SkipGap(p, AContext.Comment, 0, AContext.Strict);
+    return *p == 0 || IsValueEnd(*p) ? jpcOk : jpcNoValue;
+  }
+
+  const bool negative = *q == u'-';
+  if (*q == u'-' || *q == u'+') ++q;
+  if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
+  const char16_t* const intBegin = q;
+  // The magnitude of the integer part; it overflows beyond the 64-bit range
+  // (which reaches one further for a negative number).
+  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  const unsigned lastDigitLimit = negative ? 8 : 7;
+  uint64_t magnitude = 0;
+  bool overflow = false;
+  for (; dadevar::detail::IsDecimalDigit(*q); ++q) {
+    const auto digit = static_cast<unsigned>(*q - u'0');
+    if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digit <= lastDigitLimit)) {
+      magnitude = magnitude * 10 + digit;
+    } else {
+      overflow = true;
+    }
+  }
+  const char16_t* const intEnd = q;
+  const char16_t* fractionBegin = q;
+  bool fractionDigit = false;  // a non-zero digit after the point
+  if (*q == u'.') {
+    fractionBegin = ++q;
+    for (; dadevar::detail::IsDecimalDigit(*q); ++q) fractionDigit |= *q != u'0';
+  }
+  const char16_t* const fractionEnd = q;
+  bool exponent = false;
+  if (*q == u'e' || *q == u'E') {
+    exponent = true;
+    ++q;
+    if (*q == u'+' || *q == u'-') ++q;
+    while (dadevar::detail::IsDecimalDigit(*q)) ++q;
+  }
+  const char16_t* after = q;
+  SkipGap(after, AContext.Comment, 0, AContext.Strict);
+  if (*after != 0 && !IsValueEnd(*after)) return jpcNoValue;
+
+  const std::u16string_view text(p, static_cast<size_t>(q - p));
+  if (exponent) {
+    // The JSON number form has a full stop whatever the locale says.
+    Extended value;
+    if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
+    SetAsFloat(value);
+  } else if (overflow || fractionDigit) {
+    platform::TBcd value;
+    if (!PackDecimal(intBegin, intEnd, fractionBegin, fractionEnd, negative, value)) value = platform::StrToBcd(text);
+    SetAsBcd(value);
+  } else {
+    SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
+  }
+  p = after;
+  return jpcOk;
+}
+
+}  // namespace vozaz

@@ -1,0 +1,216 @@
+// Documents through streams, files and resources: saving in four encodings,
+// loading with detection, reading object blocks one at a time, splitting a
+// text of several blocks, and binary content kept in a node.
+#include <algorithm>
+#include <vector>
+
+#include "json/messages.h"
+#include "json/parser_messages.h"
+#include "json/vozaz.h"
+#include "platform/format.h"
+#include "text/dadevar.h"
+
+namespace vozaz {
+
+using namespace dadevar;
+using platform::Exception;
+using platform::TFileStream;
+using platform::TMemoryStream;
+using platform::TStream;
+
+// ---------------------------------------------------------------- saving
+
+// A container is its JSON text; a named scalar becomes a one-member object;
+// an unnamed null is no text at all.
+std::u16string TQJson::SaveText(TJsonEncodeSettings ASettings) const {
+  if (IsContainerKind(FDataType)) return Encode(ASettings, u"  ");
+  const bool isNull = FDataType == jdtNull || FDataType == jdtUnknown;
+  if (FName.Empty()) {
+    if (isNull) return std::u16string();
+    throw Exception(kMsgNameUnterminated);
+  }
+  std::u16string text = u"{\"";
+  text += Escape(FName.View());
+  text += u"\":";
+  text += isNull ? Value() : Encode(true, false, u"  ");
+  text += u'}';
+  return text;
+}
+
+void TQJson::SaveToStream(TStream& AStream, TJsonEncodeSettings ASettings, TTextEncoding AEncoding, bool AWriteBom) {
+  const std::u16string text = SaveText(ASettings);
+  switch (AEncoding) {
+    case teUTF8:
+      SaveUtf8Text(AStream, StringToUtf8Text(text), AWriteBom);
+      break;
+    case teAnsi:
+      SaveAnsiText(AStream, StringToAnsiText(text));
+      break;
+    case teUnicode16LE:
+      SaveUtf16LeText(AStream, text, AWriteBom);
+      break;
+    default:
+      SaveUtf16BeText(AStream, text, AWriteBom);
+      break;
+  }
+}
+
+void TQJson::SaveToStream(TStream& AStream, TTextEncoding AEncoding, bool AWriteBom, bool ADoFormat) {
+  SaveToStream(AStream, ADoFormat ? TJsonEncodeSettings{jesDoFormat} : TJsonEncodeSettings{}, AEncoding, AWriteBom);
+}
+
+// The text is complete in memory before the file is created, so a failure
+// while building it leaves an existing file as it was.
+void TQJson::SaveToFile(const std::u16string& AFileName, TJsonEncodeSettings ASettings, TTextEncoding AEncoding,
+                        bool AWriteBom) {
+  TMemoryStream buffer;
+  SaveToStream(buffer, ASettings, AEncoding, AWriteBom);
+  TFileStream file(AFileName, platform::fmCreate);
+  file.WriteBuffer(buffer.Memory(), buffer.Size());
+}
+
+void TQJson::SaveToFile(const std::u16string& AFileName, TTextEncoding AEncoding, bool AWriteBom, bool ADoFormat) {
+  SaveToFile(AFileName, ADoFormat ? TJsonEncodeSettings{jesDoFormat} : TJsonEncodeSettings{}, AEncoding, AWriteBom);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TQJson::LoadFromStream(TStream& AStream, TTextEncoding AEncoding) {
+  const std::u16string text = LoadTextFromStream(AStream, AEncoding);
+  if (text.empty()) {
+    SetDataType(jdtNull);
+  } else if (text.size() == 1) {
+    throw Exception(kMsgNoValue);
+  } else {
+    Parse(text);
+  }
+}
+
+void TQJson::LoadFromFile(const std::u16string& AFileName, TTextEncoding AEncoding) {
+  TFileStream file(AFileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+  LoadFromStream(file, AEncoding);
+}
+
+void TQJson::LoadFromResource(platform::HMODULE AInstance, std::u16string_view AResourceName,
+                              TTextEncoding AEncoding) {
+  platform::TResourceStream resource(AInstance, AResourceName);
+  LoadFromStream(resource, AEncoding);
+}
+
+namespace {
+
+// Collects the units of one object from a stream, one unit at a time so that
+// nothing after its closing brace is read. Braces inside double-quoted string
+// literals (escapes honoured) do not count.
+template <class Unit>
+std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes) {
+  std::vector<Unit> units;
+  int depth = 0;
+  bool started = false, inString = false, escaped = false;
+  while (!started || depth > 0) {
+    Unit u;
+    stream.ReadBuffer(&u, sizeof u);
+    if constexpr (sizeof(Unit) == 2) {
+      if (swapBytes) u = static_cast<Unit>((u >> 8) | (u << 8));
+    }
+    units.push_back(u);
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (u == Unit('\\')) escaped = true;
+      else if (u == Unit('"')) inString = false;
+    } else if (u == Unit('"') && started) {
+      inString = true;
+    } else if (u == Unit('{')) {
+      started = true;
+      ++depth;
+    } else if (u == Unit('}') && started) {
+      --depth;
+    }
+  }
+  return units;
+}
+
+}  // namespace
+
+void TQJson::ParseBlock(TStream& AStream, TTextEncoding AEncoding) {
+  switch (AEncoding) {
+    case teAnsi: {
+      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false);
+      Parse(DecodeAnsi(bytes.data(), static_cast<int64_t>(bytes.size())));
+      break;
+    }
+    case teUTF8: {
+      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false);
+      const std::u16string text = DecodeUtf8(bytes.data(), static_cast<int64_t>(bytes.size()));
+      const char16_t* p = text.c_str();
+      ParseNodeText(p);
+      break;
+    }
+    case teUnicode16LE: {
+      const auto units = ReadObjectBlock<char16_t>(AStream, false);
+      Parse(std::u16string(units.begin(), units.end()));
+      break;
+    }
+    case teUnicode16BE: {
+      const auto units = ReadObjectBlock<char16_t>(AStream, true);
+      const std::u16string text(units.begin(), units.end());
+      const char16_t* p = text.c_str();
+      ParseNodeText(p);
+      break;
+    }
+    default:
+      throw Exception(kMsgBadBlockEncoding);
+  }
+}
+
+void TQJson::ParseMultiBlock(const std::u16string& S) {
+  SetDataType(jdtArray);
+  Clear();
+  const char16_t* p = S.c_str();
+  SkipWhitespace(p);
+  while (*p != 0) {
+    Add()->ParseNodeText(p);
+    SkipWhitespace(p);
+    // A comma between blocks separates them; without this step it would be
+    // read as an empty value again and again.
+    if (*p == u',') {
+      ++p;
+      SkipWhitespace(p);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- binary content
+
+void TQJson::ValueFromStream(TStream& AStream, uint32_t ACount) {
+  int64_t count;
+  if (ACount == 0) {
+    AStream.SetPosition(0);
+    count = AStream.Size();
+  } else {
+    count = std::min<int64_t>(ACount, AStream.Size() - AStream.Position());
+  }
+  TBytes bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
+  AStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  SetAsBytes(bytes);
+}
+
+void TQJson::StreamFromValue(TStream& AStream) const {
+  const TBytes bytes = AsBytes();
+  AStream.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+void TQJson::ValueFromFile(const std::u16string& AFileName) {
+  TFileStream file(AFileName, platform::fmOpenRead | platform::fmShareDenyWrite);
+  ValueFromStream(file, 0);
+}
+
+// The bytes are taken before the file is created, so a node that holds no
+// bytes leaves an existing file as it was.
+void TQJson::FileFromValue(const std::u16string& AFileName) const {
+  const TBytes bytes = AsBytes();
+  TFileStream file(AFileName, platform::fmCreate);
+  file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+}
+
+}  // namespace vozaz

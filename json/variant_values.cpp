@@ -1,0 +1,94 @@
+// A node's value as a variant, and a variant stored into a node.
+#include "json/messages.h"
+#include "json/vozaz.h"
+#include "platform/format.h"
+
+namespace vozaz {
+
+using namespace platform;
+
+Variant TQJson::AsVariant() const {
+  switch (FDataType) {
+    case jdtNull:
+      return Null();
+    case jdtString:
+      if (IsDateTime()) return Variant(AsDateTime());
+      return Variant(FValue.s.Str());
+    case jdtInteger:
+      return Variant(FValue.i);
+    case jdtFloat:
+      return Variant(static_cast<double>(FValue.f));
+    case jdtBoolean:
+      return Variant(FValue.b);
+    case jdtDateTime:
+      return Variant(TDateTime(static_cast<double>(FValue.f)));
+    case jdtArray:
+    case jdtObject: {
+      // Member names are lost: the children become elements 0 to Count - 1.
+      Variant result = VarArrayCreate({0, Count() - 1}, varVariant);
+      for (int i = 0; i < Count(); ++i) VarArrayPut(result, FValue.list.items[i]->AsVariant(), {i});
+      return result;
+    }
+    default:
+      return Unassigned();
+  }
+}
+
+void TQJson::SetAsVariant(const Variant& Value) {
+  if (VarIsArray(Value)) {
+    EnsureContainer(jdtArray);
+    Clear();
+    const int32_t dim = VarArrayDimCount(Value);
+    const int32_t high = VarArrayHighBound(Value, dim);
+    for (int32_t i = VarArrayLowBound(Value, dim); i <= high; ++i) Add()->SetAsVariant(VarArrayGet(Value, {i}));
+    return;
+  }
+  const TVarType code = Value.VType() & varTypeMask;
+  switch (code) {
+    case varEmpty:
+    case varNull:
+    case varUnknown:
+      ResetNull();
+      return;
+    case varSmallint:
+    case varInteger:
+    case varShortInt:
+    case varByte:
+    case varWord:
+    case varUInt32:
+    case varInt64:
+    case varUInt64:
+      SetAsInt64(VarToInt64(Value));
+      return;
+    case varSingle:
+    case varDouble:
+    case varCurrency:
+      SetAsFloat(VarToExtended(Value));
+      return;
+    case varDate:
+      SetAsDateTime(VarToDateTime(Value));
+      return;
+    case varOleStr:
+    case varString:
+    case varUString:
+      SetAsString(VarToStr(Value));
+      return;
+    case varBoolean:
+      SetAsBoolean(VarToBoolean(Value));
+      return;
+    default:
+      break;
+  }
+  TCustomVariantType* custom;
+  if (!FindCustomVariantType(code, custom)) throw Exception(Format(kMsgUnsupportedVariant, static_cast<int>(code)));
+  Extended number;
+  try {
+    number = VarToExtended(custom->CastTo(Value, varDouble));
+  } catch (const Exception&) {
+    SetAsString(VarToStr(Value));
+    return;
+  }
+  SetAsFloat(number);
+}
+
+}  // namespace vozaz

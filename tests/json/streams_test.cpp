@@ -1,0 +1,255 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "json/vozaz.h"
+#include "node_test_support.h"
+#include "platform/streams.h"
+#include "platform/utf.h"
+
+using namespace vozaz;
+using namespace vozaz::testing;
+using dadevar::TTextEncoding;
+using platform::TMemoryStream;
+
+namespace {
+
+// A document with every kind of scalar, nesting, and text that needs escapes
+// and more than one byte in every encoding.
+Doc SampleDocument() {
+  Doc d = NewDoc();
+  d->Parse(u"{\"name\":\"直接 \\\"quoted\\\" \\u00e9 😀\",\"n\":-12,\"f\":1.5e3,\"b\":true,\"z\":null,"
+           u"\"list\":[1,[2,{\"deep\":\"x\"}],\"}{\"],\"empty\":{}}");
+  return d;
+}
+
+std::vector<uint8_t> Bytes(TMemoryStream& s) { return {s.Memory(), s.Memory() + s.Size()}; }
+
+std::u16string TempPath(const char* name) {
+  auto path = std::filesystem::temp_directory_path() / name;
+  return platform::Utf8ToUtf16(path.string());
+}
+
+}  // namespace
+
+TEST(Streams, EveryEncodingWithAndWithoutMarkLoadsBackEqual) {
+  Doc original = SampleDocument();
+  const std::u16string expected = original->Encode(false, false, u"");
+  for (TTextEncoding e : {dadevar::teUTF8, dadevar::teUnicode16LE, dadevar::teUnicode16BE, dadevar::teAnsi}) {
+    for (bool bom : {false, true}) {
+      TMemoryStream stream;
+      original->SaveToStream(stream, e, bom, true);
+      stream.SetPosition(0);
+      Doc loaded = NewDoc();
+      // Unmarked text is read as the encoding it was written in; a marked one
+      // is detected whatever the caller says.
+      loaded->LoadFromStream(stream, bom ? dadevar::teUnknown : e);
+      if (e == dadevar::teAnsi) {
+        EXPECT_EQ(loaded->ItemByName(u"n")->AsInt64(), -12);  // the code page cannot hold every character
+      } else {
+        EXPECT_EQ(loaded->Encode(false, false, u""), expected) << int(e) << bom;
+      }
+    }
+  }
+}
+
+TEST(Streams, SavedBytesByKindAndEncoding) {
+  Doc o = NewDoc();
+  o->Add(u"a", 1);
+  TMemoryStream utf8, ansi, unknown;
+  o->SaveToStream(utf8, dadevar::teUTF8, true, false);
+  EXPECT_EQ(Bytes(utf8), (std::vector<uint8_t>{0xEF, 0xBB, 0xBF, '{', '"', 'a', '"', ':', '1', '}'}));
+  o->SaveToStream(ansi, dadevar::teAnsi, true, false);
+  EXPECT_EQ(Bytes(ansi).front(), '{');
+  o->SaveToStream(unknown, dadevar::teUnknown, false, false);
+  EXPECT_EQ(Bytes(unknown).size(), 14u);
+  EXPECT_EQ(Bytes(unknown)[0], 0);  // big endian
+  EXPECT_EQ(Bytes(unknown)[1], '{');
+
+  TMemoryStream nullOnly;
+  TQJson unnamedNull;
+  unnamedNull.SetDataType(jdtNull);
+  unnamedNull.SaveToStream(nullOnly, dadevar::teUTF8, true, false);
+  EXPECT_EQ(Bytes(nullOnly), (std::vector<uint8_t>{0xEF, 0xBB, 0xBF}));
+
+  TQJson unnamed;
+  unnamed.SetAsString(u"x");
+  EXPECT_EQ(MessageOf([&] { unnamed.SaveToStream(nullOnly); }), u"项目名称未找到。");
+  TQJson named(u"a", u"x", jdtString);
+  TMemoryStream one;
+  named.SaveToStream(one, dadevar::teUTF8, false, false);
+  EXPECT_EQ(Bytes(one), (std::vector<uint8_t>{'{', '"', 'a', '"', ':', '"', 'x', '"', '}'}));
+}
+
+TEST(Streams, LoadingEmptyMarkOnlyAndOneUnitTexts) {
+  Doc d = NewDoc();
+  TMemoryStream empty;
+  d->LoadFromStream(empty);
+  EXPECT_EQ(d->DataType(), jdtNull);
+  TMemoryStream markOnly;
+  markOnly.WriteBuffer("\xEF\xBB\xBF", 3);
+  markOnly.SetPosition(0);
+  d->SetAsString(u"x");
+  d->LoadFromStream(markOnly);
+  EXPECT_EQ(d->DataType(), jdtNull);
+  TMemoryStream one;
+  one.WriteBuffer("1", 1);
+  one.SetPosition(0);
+  EXPECT_EQ(MessageOf([&] { d->LoadFromStream(one); }), u"当前内容不是有效的JSON字符串。");
+  TMemoryStream marked;
+  marked.WriteBuffer("\xEF\xBB\xBF[\"\xE7\x9B\xB4\"]", 10);
+  marked.SetPosition(0);
+  d->LoadFromStream(marked, dadevar::teAnsi);  // the mark wins
+  EXPECT_EQ(d->Items(0)->AsString(), u"直");
+}
+
+TEST(Streams, ParseBlockReadsOneObjectAtATime) {
+  TMemoryStream stream;
+  for (int i = 0; i < 10000; ++i) {
+    TQJson block;
+    block.Add(u"i", i);
+    block.Add(u"tricky")->SetAsString(i % 3 == 0 ? u"} { \" \\ }" : u"plain");
+    block.SaveToStream(stream, dadevar::teUTF8, false, i % 2 == 0);
+    if (i % 5 == 0) stream.WriteBuffer("\r\n ", 3);
+  }
+  stream.SetPosition(0);
+  for (int i = 0; i < 10000; ++i) {
+    TQJson block;
+    block.ParseBlock(stream, dadevar::teUTF8);
+    ASSERT_EQ(block.IntByName(u"i", -1), i);
+    ASSERT_EQ(block.ValueByName(u"tricky", u""), i % 3 == 0 ? u"} { \" \\ }" : u"plain");
+    // The stream stands right after the closing brace.
+    const int64_t pos = stream.Position();
+    ASSERT_EQ(stream.Memory()[pos - 1], '}');
+  }
+  TQJson extra;
+  EXPECT_THROW(extra.ParseBlock(stream, dadevar::teUTF8), platform::EReadError);
+}
+
+TEST(Streams, ParseBlockInEachEncoding) {
+  for (TTextEncoding e : {dadevar::teAnsi, dadevar::teUnicode16LE, dadevar::teUnicode16BE}) {
+    TMemoryStream stream;
+    Doc first = NewDoc();
+    first->Add(u"k", u"v");
+    first->SaveToStream(stream, e, false, false);
+    first->SaveToStream(stream, e, false, true);
+    stream.SetPosition(0);
+    for (int round = 0; round < 2; ++round) {
+      TQJson block;
+      block.ParseBlock(stream, e);
+      EXPECT_EQ(block.ValueByName(u"k", u""), u"v") << int(e);
+    }
+    EXPECT_EQ(stream.Position(), stream.Size());
+  }
+  TMemoryStream untouched;
+  untouched.WriteBuffer("{}", 2);
+  untouched.SetPosition(0);
+  TQJson n;
+  EXPECT_EQ(MessageOf([&] { n.ParseBlock(untouched, dadevar::teAuto); }),
+            u"无效的编码，编码只能是UTF-8，ANSI，Unicode 16 LE，Unicode 16 BE。");
+  EXPECT_EQ(untouched.Position(), 0);
+}
+
+TEST(Streams, ParseMultiBlockSplitsBlocks) {
+  Doc d = NewDoc();
+  d->ParseMultiBlock(u"{\"a\":1}\r\n[2,3]");
+  ASSERT_EQ(d->DataType(), jdtArray);
+  ASSERT_EQ(d->Count(), 2);
+  EXPECT_EQ(d->Items(0)->IntByName(u"a", 0), 1);
+  EXPECT_EQ(d->Items(1)->Count(), 2);
+  d->ParseMultiBlock(u"{\"a\":1} , {\"b\":2}");  // a comma separates too, and ends
+  EXPECT_EQ(d->Count(), 2);
+  d->ParseMultiBlock(u"");
+  EXPECT_EQ(d->Count(), 0);
+  EXPECT_THROW(d->ParseMultiBlock(u"5 6"), EJsonError);
+}
+
+TEST(Streams, BinaryContent) {
+  TMemoryStream source;
+  source.WriteBuffer("\x01\x02\x03\x04", 4);
+  source.SetPosition(2);
+  TQJson n;
+  n.ValueFromStream(source, 10);  // only what remains
+  EXPECT_EQ(n.AsString(), u"0304");
+  source.SetPosition(3);
+  n.ValueFromStream(source, 0);  // the whole stream, from its start
+  EXPECT_EQ(n.AsString(), u"01020304");
+  TMemoryStream out;
+  n.StreamFromValue(out);
+  EXPECT_EQ(Bytes(out), (std::vector<uint8_t>{1, 2, 3, 4}));
+
+  const std::u16string path = TempPath("vozaz_binary_test.bin");
+  n.FileFromValue(path);
+  TQJson back;
+  back.ValueFromFile(path);
+  EXPECT_EQ(back.AsString(), u"01020304");
+  TQJson nothing;
+  nothing.SetDataType(jdtNull);
+  EXPECT_THROW(nothing.FileFromValue(path), platform::Exception);
+  back.ValueFromFile(path);  // the failed write left the file as it was
+  EXPECT_EQ(back.AsString(), u"01020304");
+  std::filesystem::remove(platform::Utf16ToUtf8(path));
+}
+
+TEST(Streams, FilesAndResources) {
+  const std::u16string path = TempPath("vozaz_document_test.json");
+  Doc original = SampleDocument();
+  original->SaveToFile(path, dadevar::teUnicode16LE, true, true);
+  Doc loaded = NewDoc();
+  loaded->LoadFromFile(path);
+  EXPECT_EQ(loaded->Encode(false, false, u""), original->Encode(false, false, u""));
+
+  TQJson unnamed;
+  unnamed.SetAsInt64(1);
+  EXPECT_THROW(unnamed.SaveToFile(path), platform::Exception);
+  loaded->LoadFromFile(path);  // the failed save did not touch the file
+  EXPECT_EQ(loaded->Count(), original->Count());
+  std::filesystem::remove(platform::Utf16ToUtf8(path));
+
+  const std::u16string missing = TempPath("vozaz_no_such_dir/none.json");
+  try {
+    loaded->LoadFromFile(missing);
+    FAIL();
+  } catch (const platform::EFOpenError& e) {
+    EXPECT_NE(e.Message().find(missing), std::u16string::npos);
+  }
+
+  Doc fromResource = NewDoc();
+  fromResource->LoadFromResource(platform::HInstance(), u"JSON_DOCUMENT");
+  EXPECT_EQ(fromResource->ValueByName(u"name", u""), u"resource");
+  EXPECT_EQ(fromResource->ItemByName(u"items")->Count(), 3);
+  EXPECT_THROW(fromResource->LoadFromResource(platform::HInstance(), u"NO_SUCH_RESOURCE"), platform::EResNotFound);
+}
+
+TEST(Streams, ValuesThroughJsonText) {
+  Doc d = NewDoc();
+  EXPECT_EQ(d->Items(d->Add(u"x", u"123"))->DataType(), jdtInteger);
+  EXPECT_EQ(d->Items(d->Add(u"y", u"123abc"))->AsString(), u"123abc");
+  EXPECT_EQ(d->Items(d->Add(u"q", u"'a'"))->AsString(), u"a");
+  StrictJson = true;
+  EXPECT_EQ(d->Items(d->Add(u"s", u"'a'"))->AsString(), u"'a'");
+  StrictJson = false;
+  EXPECT_EQ(MessageOf([&] { d->Add(u"arr", u" [1]", jdtArray); }), u" [1] 不是一个有效的JSON数组定义。");
+  EXPECT_EQ(d->Insert(0, u"first", u"[1,2]", jdtArray)->Count(), 2);
+
+  Doc o = NewDoc();
+  o->Parse(u"{\"a\":1}");
+  EXPECT_EQ(o->Value(), u"{\r\n  \"a\":1\r\n}");
+  EXPECT_EQ(o->AsObject(), o->Value());
+  Doc a = NewDoc();
+  a->Parse(u"[1]");
+  EXPECT_EQ(MessageOf([&] { a->AsObject(); }), a->AsString() + u" 不是一个有效的 Object 类型的值。");
+  o->SetValue(u"[1,2]");
+  EXPECT_EQ(o->DataType(), jdtArray);
+  EXPECT_EQ(o->Count(), 2);
+  Doc n = NewDoc();
+  n->SetDataType(jdtNull);
+  n->SetValue(u"abc");
+  EXPECT_EQ(n->AsString(), u"abc");
+  a->SetAsArray(u"[3,4,5]");
+  EXPECT_EQ(a->Count(), 3);
+  a->SetAsObject(u"{\"k\":true}");
+  EXPECT_EQ(a->DataType(), jdtObject);
+}
