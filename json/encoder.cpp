@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "json/escape.h"
 #include "json/vozaz.h"
@@ -21,6 +22,9 @@ using dadevar::TDAdevarCatHelperW;
 namespace {
 
 constexpr char16_t kLineBreak[] = u"\r\n";
+// Around names and strings; constants, so their lengths are known when compiled.
+constexpr std::u16string_view kQuote = u"\"";
+constexpr std::u16string_view kNameEnd = u"\":";
 // What a comment after an object's last value leaves before the closing brace.
 constexpr char16_t kTrailingBlanks[] = u" \t\n\r";
 
@@ -54,7 +58,7 @@ class TJsonWriter {
     if (FWithComment && HasCommentIn(N, jcsBeforeName)) WriteCommentLines(N);
     if (AMember) {
       if (FDoFormat) WriteIndent(ALevel);
-      FEscaper.Append(FBuilder, u"\"", N->FName.View(), u"\":");
+      FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd);
     }
     switch (N->FDataType) {
       case jdtUnknown:
@@ -63,7 +67,7 @@ class TJsonWriter {
         else FBuilder.Cat(u"null", 4);
         break;
       case jdtString:
-        FEscaper.Append(FBuilder, u"\"", N->FValue.s.View(), u"\"");
+        FEscaper.Append(FBuilder, kQuote, N->FValue.s.View(), kQuote);
         break;
       case jdtInteger:
         FBuilder.Cat(N->FValue.i);
