@@ -4,8 +4,11 @@
 // list is taken back, so no look-ahead is needed for children that the
 // settings leave out.
 #include <cmath>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "json/escape.h"
 #include "json/vozaz.h"
 #include "platform/bcd.h"
 #include "platform/format.h"
@@ -19,8 +22,14 @@ using dadevar::TDAdevarCatHelperW;
 namespace {
 
 constexpr char16_t kLineBreak[] = u"\r\n";
-// What is taken back off the end of an object's text before its closing brace.
+// Around names and strings; constants, so their lengths are known when compiled.
+constexpr std::u16string_view kQuote = u"\"";
+constexpr std::u16string_view kNameEnd = u"\":";
+// What a comment after an object's last value leaves before the closing brace.
 constexpr char16_t kTrailingBlanks[] = u" \t\n\r";
+
+// Room kept free ahead of each child; see KeepHeadroom.
+constexpr int64_t kHeadroom = 4096;
 
 // The date-time of 1970-01-01 00:00, and milliseconds a day.
 constexpr double kUnixEpoch = 25569;
@@ -35,6 +44,7 @@ class TJsonWriter {
               const TQJson* ARoot)
       : FBuilder(ABuilder),
         FSettings(ASettings),
+        FEscaper(ASettings),
         FIndent(AIndent),
         FRoot(ARoot),
         FDoFormat(ASettings.Contains(jesDoFormat)),
@@ -42,13 +52,13 @@ class TJsonWriter {
         FIgnoreDefault(ASettings.Contains(jesIgnoreDefault)),
         FOmitNull(FIgnoreDefault || ASettings.Contains(jesIgnoreNull)) {}
 
-  void WriteNode(const TQJson* N, int ALevel) {
+  // `AMember`: N is a member of an object (and not the encoding root), so its
+  // name is written.
+  void WriteNode(const TQJson* N, int ALevel, bool AMember) {
     if (FWithComment && HasCommentIn(N, jcsBeforeName)) WriteCommentLines(N);
-    if (N->FParent != nullptr && N->FParent->FDataType != jdtArray && N != FRoot) {
+    if (AMember) {
       if (FDoFormat) WriteIndent(ALevel);
-      FBuilder.Cat(u'"');
-      TQJson::JsonCat(FBuilder, N->FName.View(), FSettings);
-      FBuilder.Cat(u"\":", 2);
+      FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd);
     }
     switch (N->FDataType) {
       case jdtUnknown:
@@ -57,18 +67,14 @@ class TJsonWriter {
         else FBuilder.Cat(u"null", 4);
         break;
       case jdtString:
-        FBuilder.Cat(u'"');
-        TQJson::JsonCat(FBuilder, N->FValue.s.View(), FSettings);
-        FBuilder.Cat(u'"');
+        FEscaper.Append(FBuilder, kQuote, N->FValue.s.View(), kQuote);
         break;
       case jdtInteger:
         FBuilder.Cat(N->FValue.i);
         break;
-      case jdtFloat: {
-        char16_t text[platform::FloatToStrMaxLength];
-        FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(N->FValue.f, text)));
+      case jdtFloat:
+        WriteFloat(N->FValue.f);
         break;
-      }
       case jdtBcd:
         WriteBcd(N->LoadBcd());
         break;
@@ -77,10 +83,7 @@ class TJsonWriter {
         else FBuilder.Cat(u"false", 5);
         break;
       case jdtDateTime:
-        FBuilder.Cat(u'"');
-        if (FSettings.Contains(jesJavaDateTime)) WriteJavaDate(static_cast<double>(N->FValue.f));
-        else FBuilder.Cat(TQJson::DateTimeValueText(static_cast<double>(N->FValue.f)));
-        FBuilder.Cat(u'"');
+        WriteDateTime(static_cast<double>(N->FValue.f));
         break;
       case jdtArray:
         WriteArray(N, ALevel);
@@ -103,14 +106,17 @@ class TJsonWriter {
     FBuilder.Cat(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    for (const TQJson* child : *N) {
+    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+      const TQJson* child = *item;
+      PrefetchNext(item, N->end());
       if (IsOmitted(child)) continue;
+      KeepHeadroom();
       if (FDoFormat && TQJson::IsContainerKind(child->FDataType)) {
         FBuilder.Cat(kLineBreak, 2);
         WriteIndent(ALevel + 1);
         brokeLine = true;
       }
-      WriteNode(child, ALevel + 1);
+      WriteNode(child, ALevel + 1, false);
       wroteChild = true;
     }
     if (wroteChild) FBuilder.Back(1);
@@ -121,30 +127,44 @@ class TJsonWriter {
     FBuilder.Cat(u']');
   }
 
-  // Formatted, each member stands on a line of its own.
+  // Formatted, each member stands on a line of its own. The line break goes
+  // before each member rather than after it, so the end of the list is only
+  // its comma to take back. Values never end in white space; only a comment
+  // after the last value leaves a line break and an indent to take back.
   void WriteObject(const TQJson* N, int ALevel) {
     FBuilder.Cat(u'{');
-    if (FDoFormat) FBuilder.Cat(kLineBreak, 2);
     bool wroteChild = false;
-    for (const TQJson* child : *N) {
+    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+      const TQJson* child = *item;
+      PrefetchNext(item, N->end());
       if (IsOmitted(child)) continue;
-      WriteNode(child, ALevel + 1);
-      wroteChild = true;
+      KeepHeadroom();
       if (FDoFormat) FBuilder.Cat(kLineBreak, 2);
+      WriteNode(child, ALevel + 1, true);
+      wroteChild = true;
     }
-    if (!wroteChild) {
-      FBuilder.BackIf(kTrailingBlanks);
-    } else {
-      if (FDoFormat) FBuilder.BackIf(kTrailingBlanks);
+    if (wroteChild) {
       FBuilder.Back(1);
       if (FDoFormat) {
-        // A comment after the last value ends in a line break and an indent.
-        FBuilder.BackIf(kTrailingBlanks);
+        if (FWithComment) FBuilder.BackIf(kTrailingBlanks);
         FBuilder.Cat(kLineBreak, 2);
         WriteIndent(ALevel);
       }
     }
     FBuilder.Cat(u'}');
+  }
+
+  // Nodes lie scattered in memory: fetching the next sibling while this one
+  // is written hides most of the wait for it.
+  static void PrefetchNext(const TQJson* const* AItem, const TQJson* const* AEnd) {
+    if (AItem + 1 != AEnd) __builtin_prefetch(AItem[1]);
+  }
+
+  // The builder grows by a fixed block at a time, and a reallocation may copy
+  // the whole text; growing by at least the text's own size instead keeps
+  // the copying of a large document linear in its size.
+  void KeepHeadroom() {
+    if (FBuilder.Last() - FBuilder.Current() < kHeadroom) FBuilder.IncSize(FBuilder.Position() + kHeadroom);
   }
 
   bool IsOmitted(const TQJson* C) const {
@@ -214,7 +234,21 @@ class TJsonWriter {
     FBuilder.Cat(u")/", 2);
   }
 
-  void WriteBcd(const TBcd& AValue) {
+  // The rarer values are written out of line, which keeps the buffers they
+  // need out of the recursive writer's stack frame.
+  [[gnu::noinline]] void WriteDateTime(double AValue) {
+    FBuilder.Cat(u'"');
+    if (FSettings.Contains(jesJavaDateTime)) WriteJavaDate(AValue);
+    else FBuilder.Cat(TQJson::DateTimeValueText(AValue));
+    FBuilder.Cat(u'"');
+  }
+
+  [[gnu::noinline]] void WriteFloat(Extended AValue) {
+    char16_t text[platform::FloatToStrMaxLength];
+    FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(AValue, text)));
+  }
+
+  [[gnu::noinline]] void WriteBcd(const TBcd& AValue) {
     char16_t text[platform::BcdToStrMaxLength];
     const size_t length = platform::BcdToChars(AValue, text);
     // No length means a malformed record, for which BcdToStr raises.
@@ -231,6 +265,7 @@ class TJsonWriter {
 
   TDAdevarCatHelperW& FBuilder;
   const TJsonEncodeSettings FSettings;
+  const TJsonEscaper FEscaper;
   const std::u16string_view FIndent;
   const TQJson* const FRoot;
   const bool FDoFormat;
@@ -242,7 +277,7 @@ class TJsonWriter {
 };
 
 void TQJson::EncodeTo(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {
-  TJsonWriter(ABuilder, ASettings, AIndent, this).WriteNode(this, 0);
+  TJsonWriter(ABuilder, ASettings, AIndent, this).WriteNode(this, 0, false);
 }
 
 std::u16string TQJson::Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {

@@ -1,18 +1,13 @@
-// Escaping text for JSON string literals: JsonCat, JsonEscape and Escape.
-// Runs of code units that stand as they are go into the builder in one
-// block; only the units that need an escape are written one by one.
-#include <array>
-
-#include "json/vozaz.h"
-#include "text/string_builder.h"
+// Escaping text for JSON string literals: the escaper, JsonCat, JsonEscape
+// and Escape.
+#include "json/escape.h"
 
 namespace vozaz {
 namespace {
 
-// What a code unit below U+007F becomes: 0 keeps it, 'u' writes \u00XX, any
-// other letter writes a backslash and that letter. U+0000 ends the text.
-constexpr std::array<char16_t, 0x7F> MakeEscapes(bool AEscapeSlashes) {
-  std::array<char16_t, 0x7F> table{};
+// U+0000 is among the units below U+0020; the escaper ends the text there.
+constexpr TJsonEscaper::TEscapeTable MakeEscapes(bool AEscapeSlashes) {
+  TJsonEscaper::TEscapeTable table{};
   for (int c = 0; c < 0x20; ++c) table[c] = u'u';
   table[0x07] = u'a';
   table[0x08] = u'b';
@@ -27,35 +22,25 @@ constexpr std::array<char16_t, 0x7F> MakeEscapes(bool AEscapeSlashes) {
   return table;
 }
 
-constexpr std::array<char16_t, 0x7F> kEscapes = MakeEscapes(false);
-constexpr std::array<char16_t, 0x7F> kEscapesWithSlash = MakeEscapes(true);
-
-constexpr char16_t kHexDigits[] = u"0123456789abcdef";
+constexpr TJsonEscaper::TEscapeTable kEscapes = MakeEscapes(false);
+constexpr TJsonEscaper::TEscapeTable kEscapesWithSlash = MakeEscapes(true);
 
 }  // namespace
 
-void TQJson::JsonCat(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view S, TJsonEncodeSettings ASettings) {
-  const std::array<char16_t, 0x7F>& escapes = ASettings.Contains(jesEscapeSlashes) ? kEscapesWithSlash : kEscapes;
-  const bool escapeWide = ASettings.Contains(jesDoEscape);
-  const char16_t* p = S.data();
-  const char16_t* const end = p + S.size();
-  for (;;) {
-    const char16_t* run = p;
-    while (p < end && (*p < 0x7F ? escapes[*p] == 0 : !escapeWide)) ++p;
-    if (p > run) ABuilder.Cat(run, p - run);
-    if (p == end || *p == 0) return;
+TJsonEscaper::TJsonEscaper(TJsonEncodeSettings ASettings)
+    : FEscapes(ASettings.Contains(jesEscapeSlashes) ? kEscapesWithSlash : kEscapes),
+      FEscapeWide(ASettings.Contains(jesDoEscape)) {
+#if defined(__SSE2__)
+  // Without jesEscapeSlashes the solidus test repeats the quote test.
+  FSlash = _mm_set1_epi16(static_cast<short>(ASettings.Contains(jesEscapeSlashes) ? u'/' : u'"'));
+  // Saturating subtraction of this floor leaves a non-zero lane exactly for
+  // the units above it: U+007F and up with jesDoEscape, none without.
+  FWideFloor = _mm_set1_epi16(static_cast<short>(FEscapeWide ? 0x7E : 0xFFFF));
+#endif
+}
 
-    const char16_t c = *p++;
-    const char16_t letter = c < 0x7F ? escapes[c] : u'u';
-    if (letter != u'u') {
-      const char16_t pair[2] = {u'\\', letter};
-      ABuilder.Cat(pair, 2);
-    } else {
-      const char16_t code[6] = {u'\\', u'u', kHexDigits[c >> 12], kHexDigits[(c >> 8) & 0xF],
-                                kHexDigits[(c >> 4) & 0xF], kHexDigits[c & 0xF]};
-      ABuilder.Cat(code, 6);
-    }
-  }
+void TQJson::JsonCat(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view S, TJsonEncodeSettings ASettings) {
+  TJsonEscaper(ASettings).Append(ABuilder, {}, S, {});
 }
 
 std::u16string TQJson::JsonCat(std::u16string_view S, TJsonEncodeSettings ASettings) {

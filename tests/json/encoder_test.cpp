@@ -107,6 +107,24 @@ TEST(Encoder, NestedContainersInTheFormattedForm) {
   EXPECT_EQ(d->Encode({}), uR"({"list":[1,{"x":2,"y":[[]]},3,[4]],"nums":[5,6,7]})");
 }
 
+// Many times the builder's first storage, so it grows while members,
+// indents and escaped strings are written.
+TEST(Encoder, LargeDocument) {
+  Doc d = NewDoc();
+  std::u16string compact = u"{", formatted = u"{";
+  for (int i = 0; i < 4000; ++i) {
+    const std::u16string name = u"member" + platform::IntToStr(i);
+    TQJson* a = d->Add(name, jdtArray);
+    a->Add()->SetAsInteger(i);
+    a->Add()->SetAsString(u"tab\tand \"quote\" €");
+    const std::u16string value = u"[" + platform::IntToStr(i) + uR"(,"tab\tand \"quote\" €"])";
+    compact += (i ? u"," : u"") + (u"\"" + name + u"\":" + value);
+    formatted += (i ? u",\r\n" : u"\r\n") + (u"    \"" + name + u"\":" + value);
+  }
+  EXPECT_EQ(d->Encode({}), compact + u"}");
+  EXPECT_EQ(d->Encode({jesDoFormat}, u"    "), formatted + u"\r\n}");
+}
+
 TEST(Encoder, EmptyContainersInBothForms) {
   for (Settings s : {Settings{}, Settings{jesDoFormat}}) {
     Doc d = NewDoc();
@@ -251,6 +269,28 @@ TEST(Encoder, EscapingOfStrings) {
   }
   TQJson n;
   EXPECT_EQ(n.Escape(u"€/\n"), uR"(\u20ac/\n)");
+}
+
+// Long texts are scanned several units at a time: a unit needing an escape
+// is found at every position of a block and of the tail, under every setting.
+TEST(Encoder, EscapingFindsSpecialUnitsAtEveryPosition) {
+  const char16_t units[] = {u'"', u'\\', u'/', 0x01, 0x1F, 0x20, 0x7E, 0x7F, 0x80, 0xD83D, 0xFFFF};
+  const Settings settings[] = {{}, {jesDoEscape}, {jesEscapeSlashes}, {jesDoEscape, jesEscapeSlashes}};
+  const std::u16string plain = u"abcdefghijklmnopqrstuvw";  // 23 units: two blocks and a tail
+  for (Settings s : settings) {
+    for (char16_t unit : units) {
+      const std::u16string escaped = TQJson::JsonCat(std::u16string(1, unit), s);
+      for (size_t at = 0; at < plain.size(); ++at) {
+        std::u16string text = plain;
+        text[at] = unit;
+        EXPECT_EQ(TQJson::JsonCat(text, s), plain.substr(0, at) + escaped + plain.substr(at + 1))
+            << int(unit) << " at " << at;
+      }
+    }
+    std::u16string cut = plain;
+    cut[11] = 0;
+    EXPECT_EQ(TQJson::JsonCat(cut, s), plain.substr(0, 11));
+  }
 }
 
 TEST(Encoder, JsonCatAppendsToTheBuilder) {
