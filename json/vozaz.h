@@ -369,7 +369,7 @@ class TQJson {
   void EncodeTo(dadevar::TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings,
                 std::u16string_view AIndent) const;
   friend class TJsonWriter;  // the encoder's recursive writer (json/encoder.cpp)
-  // The node as compact JSON text (the value of an array or object).
+  // The value text of an array or object: its JSON text, formatted with a two-space indent.
   std::u16string JsonText() const;
   TBytes BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncoding AFallback, bool AWithMark) const;
   void BytesToValue(const TBytesEncoder& AEncoder, const TBytes& ABytes);
