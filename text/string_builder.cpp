@@ -84,12 +84,34 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::CatMeasured(const char16_t* p, int64_t l
   return *this;
 }
 
+// Decimal digits written two at a time, from the back, straight as UTF-16:
+// integers are most of what the encoder writes besides names.
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(int64_t V) {
-  char digits[24];
-  const char* end = std::to_chars(digits, digits + sizeof digits, V).ptr;
-  const int64_t length = end - digits;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char16_t digits[20];
+  char16_t* const end = digits + 20;
+  char16_t* q = end;
+  uint64_t u = V < 0 ? 0 - static_cast<uint64_t>(V) : static_cast<uint64_t>(V);
+  while (u >= 100) {
+    const unsigned pair = static_cast<unsigned>(u % 100) * 2;
+    u /= 100;
+    *--q = static_cast<char16_t>(kPairs[pair + 1]);
+    *--q = static_cast<char16_t>(kPairs[pair]);
+  }
+  if (u >= 10) {
+    *--q = static_cast<char16_t>(kPairs[u * 2 + 1]);
+    *--q = static_cast<char16_t>(kPairs[u * 2]);
+  } else {
+    *--q = static_cast<char16_t>(u'0' + u);
+  }
+  const int64_t length = (end - q) + (V < 0 ? 1 : 0);
   if (FLast - FDest < length) EnsureRoom(-length);
-  for (const char* d = digits; d < end; ++d) *FDest++ = static_cast<char16_t>(*d);
+  if (V < 0) *FDest++ = u'-';
+  std::memcpy(FDest, q, static_cast<size_t>(end - q) * sizeof(char16_t));
+  FDest += end - q;
   return *this;
 }
 

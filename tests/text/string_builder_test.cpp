@@ -243,3 +243,13 @@ TEST(StringBuilder, LoadingReplacesTheContent) {
 }
 
 }  // namespace
+
+TEST(StringBuilderNumbers, IntegersOfEveryLength) {
+  for (int64_t v : {int64_t{0}, int64_t{7}, int64_t{-7}, int64_t{10}, int64_t{99}, int64_t{100}, int64_t{-101},
+                    int64_t{123456789}, int64_t{9223372036854775807}, int64_t{-9223372036854775807 - 1}}) {
+    dadevar::TDAdevarCatHelperW b;
+    b.Cat(v);
+    const std::string expected = std::to_string(v);
+    EXPECT_EQ(b.Value(), std::u16string(expected.begin(), expected.end()));
+  }
+}
