@@ -534,27 +534,32 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const bool negative = *q == u'-';
   if (*q == u'-' || *q == u'+') ++q;
   if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
-  // The magnitude of the integer part; it overflows beyond the 64-bit range
-  // (which reaches one further for a negative number).
-  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
-  const unsigned lastDigitLimit = negative ? 8 : 7;
-  uint64_t magnitude = 0;
-  bool overflow = false;
   // The significant digits as a decimal record holds them: integer digits
   // without leading zeros, then the fraction digits. Beyond the record's
   // capacity they are only counted.
   uint8_t digits[platform::MaxBcdDigits];
+  while (*q == u'0') ++q;
+  const char16_t* const integer = q;
   int count = 0;
-  for (; dadevar::detail::IsDecimalDigit(*q); ++q) {
-    const auto digit = static_cast<unsigned>(*q - u'0');
-    if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digit <= lastDigitLimit)) {
-      magnitude = magnitude * 10 + digit;
-    } else {
-      overflow = true;
-    }
-    if (count != 0 || digit != 0) {
-      if (count < platform::MaxBcdDigits) digits[count] = static_cast<uint8_t>(digit);
-      ++count;
+  bool nonZero = false;  // true here unless the integer part is 0
+  q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, count, nonZero);
+  count = static_cast<int>(q - integer);
+  // The magnitude of the integer part; it overflows beyond the 64-bit range
+  // (which reaches one further for a negative number). Up to 18 digits always fit.
+  constexpr int kDigitsThatFit = 18, kMaxDigits = 19;
+  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  uint64_t magnitude = 0;
+  bool overflow = count > kMaxDigits;
+  if (count <= kDigitsThatFit) {
+    for (int i = 0; i < count; ++i) magnitude = magnitude * 10 + digits[i];
+  } else if (!overflow) {
+    const unsigned lastDigitLimit = negative ? 8 : 7;
+    for (int i = 0; i < count; ++i) {
+      if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digits[i] <= lastDigitLimit)) {
+        magnitude = magnitude * 10 + digits[i];
+      } else {
+        overflow = true;
+      }
     }
   }
   int places = 0;

@@ -88,7 +88,7 @@ void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept {
     return;
   }
   const int c = SizeClass(ABytes);
-  if (tCache.count[c] >= kBytesKeptPerClass / (kMinBlock << c)) {
+  if (tCache.count[c] >= (kBytesKeptPerClass / kMinBlock) >> c) {
     std::free(ABlock);
     return;
   }
