@@ -1,13 +1,15 @@
 // A 16-byte UTF-16 string for node names, string values and comments, which
 // are mostly short or empty: up to 7 code units live inline, longer texts in
-// one exact-size heap block. The text is always NUL-terminated, so the
-// scanning functions can walk it directly.
+// one heap block of detail::AllocateSmallBlock. The text is always
+// NUL-terminated, so the scanning functions can walk it directly.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "json/small_blocks.h"
 
 namespace vozaz {
 
@@ -79,7 +81,7 @@ class CompactString {
       if (n) std::memcpy(FUnits, text.data(), n * sizeof(char16_t));
       SetInlineLength(n);
     } else {
-      auto* block = new char16_t[n + 1];
+      auto* block = static_cast<char16_t*>(detail::AllocateSmallBlock((n + 1) * sizeof(char16_t)));
       std::memcpy(block, text.data(), n * sizeof(char16_t));
       block[n] = 0;
       FHeap.data = block;
@@ -88,7 +90,7 @@ class CompactString {
     }
   }
   void Release() noexcept {
-    if (IsHeap()) delete[] FHeap.data;
+    if (IsHeap()) detail::FreeSmallBlock(FHeap.data, (FHeap.length + 1) * sizeof(char16_t));
   }
 
   struct HeapText {

@@ -5,6 +5,7 @@
 
 #include "json/messages.h"
 #include "json/node_allocator.h"
+#include "json/small_blocks.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
 #include "text/dadevar.h"
@@ -94,7 +95,7 @@ void TQJson::FreeValue() {
       break;
     case jdtArray:
     case jdtObject:
-      std::free(FValue.list.items);
+      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
       break;
     default:
       break;
@@ -165,9 +166,10 @@ void TQJson::CreateChildList() {
 void TQJson::ListInsert(int AIndex, TQJson* AChild) {
   ChildList& l = FValue.list;
   if (l.count == l.capacity) {
-    const int32_t grown = l.capacity < 4 ? 4 : l.capacity + l.capacity / 2;
-    auto* items = static_cast<TQJson**>(std::realloc(l.items, sizeof(TQJson*) * static_cast<size_t>(grown)));
-    if (items == nullptr) throw std::bad_alloc();
+    const int32_t grown = l.capacity < 4 ? 4 : l.capacity * 2;
+    auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * static_cast<size_t>(grown)));
+    if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));
+    detail::FreeSmallBlock(l.items, sizeof(TQJson*) * static_cast<size_t>(l.capacity));
     l.items = items;
     l.capacity = grown;
   }

@@ -60,7 +60,7 @@ void RecycleNode(TQJson* AJson) {
     AJson->FValue.list.count = 0;
   }
   AJson->SetDataType(jdtNull);
-  AJson->SetName(std::u16string_view());
+  if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
   if (TQJsonPool* pool = NodePool.load(std::memory_order_acquire)) {
     pool->Push(AJson);
   } else {

@@ -9,6 +9,7 @@
 
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
+#include "json/text_scan.h"
 #include "json/vozaz.h"
 #include "platform/bcd.h"
 #include "platform/format.h"
@@ -29,16 +30,8 @@ const char16_t kEmptyText[1] = {0};
 
 inline bool IsValueEnd(char16_t c) { return c == u',' || c == u']' || c == u'}'; }
 
-// The white space of dadevar::SkipWhitespace (tab, LF, CR, space, U+00A0,
-// U+3000), inline: the parser tests for it between every two tokens.
-inline bool IsBlank(char16_t c) {
-  constexpr uint64_t kControlBlanks = (1ULL << u'\t') | (1ULL << u'\n') | (1ULL << u'\r') | (1ULL << u' ');
-  return c <= u' ' ? ((kControlBlanks >> c) & 1) != 0 : (c == 0xA0 || c == 0x3000);
-}
-
-inline void SkipBlanks(const char16_t*& p) {
-  while (IsBlank(*p)) ++p;
-}
+using detail::IsBlank;
+using detail::SkipBlanks;
 
 // Skips white space and, unless strict, comments; the comment text (lines
 // joined by CR LF) goes to `AComment`. In strict mode a solidus gives code 3,
@@ -159,11 +152,8 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
     p = q;
     return true;
   }
-  // Every unit above the backslash is plain; quotes, backslash and NUL lie below.
-  auto isPlain = [quote](char16_t c) { return c > u'\\' || (c != quote && c != u'\\' && c != 0); };
   const char16_t* run = p + 1;
-  const char16_t* q = run;
-  while (isPlain(*q)) ++q;
+  const char16_t* q = detail::FindQuoteOrEscape(run, quote);
   if (*q == quote && q[1] != quote) {  // one plain run: no copy needed
     AText = std::u16string_view(run, static_cast<size_t>(q - run));
     p = q + 1;
@@ -197,7 +187,7 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
       q = p;
     }
     run = q;
-    while (isPlain(*q)) ++q;
+    q = detail::FindQuoteOrEscape(q, quote);
   }
 }
 
@@ -206,8 +196,7 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
 // without leading zeros, every fraction digit kept).
 platform::TBcd PackDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
   platform::TBcd value;
-  for (int i = 0; i + 1 < ACount; i += 2) value.Fraction[i >> 1] = static_cast<uint8_t>((ADigits[i] << 4) | ADigits[i + 1]);
-  if (ACount & 1) value.Fraction[ACount >> 1] = static_cast<uint8_t>(ADigits[ACount - 1] << 4);
+  detail::PackDigitPairs(ADigits, ACount, value.Fraction);
   value.Precision = static_cast<uint8_t>(ACount);
   value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
   return value;
@@ -277,7 +266,7 @@ const char16_t* ParseCodeMessage(int ACode) {
 // p[l] is read.
 const char16_t* TerminatedText(const char16_t* p, int64_t l, std::u16string& ACopy) {
   if (p == nullptr || l == 0) return kEmptyText;
-  if (l < 0 || std::char_traits<char16_t>::find(p, static_cast<size_t>(l), 0) != nullptr) return p;
+  if (l < 0 || detail::FindNul(p, static_cast<size_t>(l)) != nullptr) return p;
   ACopy.assign(p, static_cast<size_t>(l));
   return ACopy.c_str();
 }
@@ -545,38 +534,42 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const bool negative = *q == u'-';
   if (*q == u'-' || *q == u'+') ++q;
   if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
-  // The magnitude of the integer part; it overflows beyond the 64-bit range
-  // (which reaches one further for a negative number).
-  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
-  const unsigned lastDigitLimit = negative ? 8 : 7;
-  uint64_t magnitude = 0;
-  bool overflow = false;
   // The significant digits as a decimal record holds them: integer digits
   // without leading zeros, then the fraction digits. Beyond the record's
   // capacity they are only counted.
   uint8_t digits[platform::MaxBcdDigits];
+  while (*q == u'0') ++q;
+  const char16_t* const integer = q;
   int count = 0;
-  for (; dadevar::detail::IsDecimalDigit(*q); ++q) {
-    const auto digit = static_cast<unsigned>(*q - u'0');
-    if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digit <= lastDigitLimit)) {
-      magnitude = magnitude * 10 + digit;
-    } else {
-      overflow = true;
-    }
-    if (count != 0 || digit != 0) {
-      if (count < platform::MaxBcdDigits) digits[count] = static_cast<uint8_t>(digit);
-      ++count;
+  bool nonZero = false;  // true here unless the integer part is 0
+  q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, count, nonZero);
+  count = static_cast<int>(q - integer);
+  // The magnitude of the integer part; it overflows beyond the 64-bit range
+  // (which reaches one further for a negative number). Up to 18 digits always fit.
+  constexpr int kDigitsThatFit = 18, kMaxDigits = 19;
+  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  uint64_t magnitude = 0;
+  bool overflow = count > kMaxDigits;
+  if (count <= kDigitsThatFit) {
+    for (int i = 0; i < count; ++i) magnitude = magnitude * 10 + digits[i];
+  } else if (!overflow) {
+    const unsigned lastDigitLimit = negative ? 8 : 7;
+    for (int i = 0; i < count; ++i) {
+      if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digits[i] <= lastDigitLimit)) {
+        magnitude = magnitude * 10 + digits[i];
+      } else {
+        overflow = true;
+      }
     }
   }
   int places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (*q == u'.') {
-    for (++q; dadevar::detail::IsDecimalDigit(*q); ++q, ++places) {
-      const auto digit = static_cast<uint8_t>(*q - u'0');
-      fractionDigit |= digit != 0;
-      if (count < platform::MaxBcdDigits) digits[count] = digit;
-      ++count;
-    }
+    const char16_t* const fraction = ++q;
+    int kept = count < platform::MaxBcdDigits ? count : platform::MaxBcdDigits;
+    q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, fractionDigit);
+    places = static_cast<int>(q - fraction);
+    count += places;
   }
   bool exponent = false;
   if (*q == u'e' || *q == u'E') {

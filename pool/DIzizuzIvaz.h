@@ -59,15 +59,24 @@ class TDIzizuzIvaz {
   // Event properties: setting one replaces whatever the slot held, including
   // a callable given to a constructor.
   TDIzizuzIvazNewItemEvent OnNewItem() const { return FOnNewItem.Method; }
-  void SetOnNewItem(TDIzizuzIvazNewItemEvent e) { FOnNewItem.Set(e); }
+  void SetOnNewItem(TDIzizuzIvazNewItemEvent e) {
+    FOnNewItem.Set(e);
+    UpdatePopHooks();
+  }
   TDIzizuzIvazItemNotify OnFree() const { return FOnFree.Method; }
   void SetOnFree(TDIzizuzIvazItemNotify e) { FOnFree.Set(e); }
   TDIzizuzIvazItemNotify OnReset() const { return FOnReset.Method; }
-  void SetOnReset(TDIzizuzIvazItemNotify e) { FOnReset.Set(e); }
+  void SetOnReset(TDIzizuzIvazItemNotify e) {
+    FOnReset.Set(e);
+    UpdatePopHooks();
+  }
   TDIzizuzIvazItemNotify BeforePush() const { return FBeforePush.Method; }
   void SetBeforePush(TDIzizuzIvazItemNotify e) { FBeforePush.Set(e); }
   TDIzizuzIvazItemNotify AfterPop() const { return FAfterPop.Method; }
-  void SetAfterPop(TDIzizuzIvazItemNotify e) { FAfterPop.Set(e); }
+  void SetAfterPop(TDIzizuzIvazItemNotify e) {
+    FAfterPop.Set(e);
+    UpdatePopHooks();
+  }
 
  protected:
   void NewItem(void*& AData);
@@ -100,11 +109,18 @@ class TDIzizuzIvaz {
   NotifySlot FOnReset;
   NotifySlot FBeforePush;
   NotifySlot FAfterPop;
+  // Whether Pop has more to do than take or make an item: reset it or
+  // report it. Kept up to date by the event setters and the constructors.
+  void UpdatePopHooks() {
+    FPopHooks = FOnReset.Assigned() || (!FOnNewItem.Assigned() && FDataSize > 0) || FAfterPop.Assigned();
+  }
+
   std::vector<void*> FPool;  // slots 0 .. FCount-1 hold kept items; size = capacity
   int FCount = 0;
   int FSize = 0;
   int FDataSize = 0;
   bool FInDestroy = false;
+  bool FPopHooks = false;
   mutable TSpinLock FLocker;
 };
 

@@ -10,7 +10,9 @@ namespace DIzizuzIvaz {
 TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, int ADataSize)
     : FPool(AMaxSize > 0 ? static_cast<size_t>(AMaxSize) : 0),
       FSize(AMaxSize > 0 ? AMaxSize : 0),
-      FDataSize(ADataSize) {}
+      FDataSize(ADataSize) {
+  UpdatePopHooks();
+}
 
 TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, TDIzizuzIvazNewItemEventA AOnNew,
                            TDIzizuzIvazItemNotifyA AOnFree, TDIzizuzIvazItemNotifyA AOnReset)
@@ -18,6 +20,7 @@ TDIzizuzIvaz::TDIzizuzIvaz(int AMaxSize, TDIzizuzIvazNewItemEventA AOnNew,
   FOnNewItem.Closure = std::move(AOnNew);
   FOnFree.Closure = std::move(AOnFree);
   FOnReset.Closure = std::move(AOnReset);
+  UpdatePopHooks();
 }
 
 TDIzizuzIvaz::~TDIzizuzIvaz() {
@@ -88,7 +91,7 @@ void* TDIzizuzIvaz::Pop() {
     if (FCount > 0) item = FPool[static_cast<size_t>(--FCount)];
   }
   if (item == nullptr) NewItem(item);
-  if (item != nullptr) {
+  if (item != nullptr && FPopHooks) {
     ResetItem(item);
     if (FAfterPop.Assigned()) FAfterPop(this, item);
   }

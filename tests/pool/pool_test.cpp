@@ -70,6 +70,42 @@ TEST(Pool, ResetRunsOnEveryPoppedItemAndAfterPopFollowsIt) {
   EXPECT_EQ(r.log, (std::vector<std::string>{"reset 1", "pop 1", "push 1", "reset 1", "pop 1", "push 1"}));
 }
 
+// Pop skips resetting and reporting only while no event asks for it; each
+// way of setting or clearing an event brings the work back.
+TEST(Pool, PopFollowsEventsSetAndClearedLater) {
+  int resets = 0;
+  TDIzizuzIvaz withReset(2, [](TDIzizuzIvaz*, void*& d) { d = new int(0); },
+                         [](TDIzizuzIvaz*, void* d) { delete static_cast<int*>(d); },
+                         [&resets](TDIzizuzIvaz*, void*) { ++resets; });
+  withReset.Push(withReset.Pop());
+  withReset.Push(withReset.Pop());
+  EXPECT_EQ(resets, 2);
+
+  Recorder r;
+  TDIzizuzIvaz raw(2, 8);
+  Bind(raw, r);
+  void* item = raw.Pop();  // made by the event: left as it is
+  EXPECT_EQ(*static_cast<int*>(item), 1);
+  raw.Push(item);
+  raw.SetAfterPop(TDIzizuzIvazItemNotify(&r, &Recorder::AfterPop));
+  raw.Push(raw.Pop());
+  EXPECT_EQ(r.log, (std::vector<std::string>{"pop 1"}));
+  raw.SetAfterPop(TDIzizuzIvazItemNotify());
+  raw.Push(raw.Pop());
+  EXPECT_EQ(r.log.size(), 1u);
+
+  raw.Clear();
+  raw.SetOnNewItem(TDIzizuzIvazNewItemEvent());  // raw blocks again: zero-filled on every Pop
+  raw.SetOnFree(TDIzizuzIvazItemNotify());
+  auto* block = static_cast<unsigned char*>(raw.Pop());
+  std::memset(block, 0xAB, 8);
+  raw.Push(block);
+  block = static_cast<unsigned char*>(raw.Pop());
+  const unsigned char zero[8] = {};
+  EXPECT_EQ(std::memcmp(block, zero, 8), 0);
+  raw.Push(block);
+}
+
 TEST(Pool, CapacityZeroKeepsNothing) {
   Recorder r;
   TDIzizuzIvaz pool(0, 0);

@@ -1,0 +1,18 @@
+// Memory for the heap parts of nodes (long texts, child lists): blocks of up
+// to 256 bytes in power-of-two sizes, kept after use in per-thread free lists
+// so that building and destroying documents over and over stops going through
+// malloc for them. Blocks are plain malloc memory, so one freed by another
+// thread is simply kept by that thread. Sanitizer builds use malloc and free
+// directly, so that the sanitizers keep seeing every block's lifetime.
+#pragma once
+
+#include <cstddef>
+
+namespace vozaz::detail {
+
+// A block of at least `ABytes` bytes; raises std::bad_alloc when out of memory.
+void* AllocateSmallBlock(size_t ABytes);
+// Frees a block of AllocateSmallBlock, given the same size it was asked with.
+void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept;
+
+}  // namespace vozaz::detail

@@ -1,0 +1,106 @@
+// The parser's block-wise scans: runs of blanks, string units and digits of
+// every length around the eight-unit blocks, and texts that end right before
+// memory the process may not read.
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "json/vozaz.h"
+#include "parser_test_support.h"
+#include "platform/bcd.h"
+
+namespace vozaz::testing {
+namespace {
+
+const std::u16string kDigits = u"9876543210987654321098765432109876543210";
+
+TEST(ParserScan, IntegersOfEveryLength) {
+  for (size_t n = 1; n <= 24; ++n) {
+    const std::u16string text = u"-000" + kDigits.substr(0, n);
+    SCOPED_TRACE(Utf8(text));
+    TQJson root;
+    root.Parse(u"[" + text + u"]");
+    TQJson* item = root.Items(0);
+    if (n <= 18) {  // 19 digits starting with 9 pass the 64-bit range
+      ASSERT_EQ(item->DataType(), jdtInteger);
+      EXPECT_EQ(item->AsString(), u"-" + kDigits.substr(0, n));
+    } else {
+      ASSERT_EQ(item->DataType(), jdtBcd);
+      EXPECT_EQ(platform::BcdToStr(item->AsBcd()), u"-" + kDigits.substr(0, n));
+    }
+  }
+}
+
+TEST(ParserScan, FractionsOfEveryLength) {
+  for (size_t n = 1; n <= 40; ++n) {
+    for (const std::u16string& integer : {std::u16string(u"0"), kDigits.substr(0, 30)}) {
+      const std::u16string text = integer + u"." + kDigits.substr(0, n);
+      SCOPED_TRACE(Utf8(text));
+      TQJson root;
+      root.Parse(u"[" + text + u",0]");
+      ASSERT_EQ(root.Items(0)->DataType(), jdtBcd);
+      const platform::TBcd expected = platform::StrToBcd(text), actual = root.Items(0)->AsBcd();
+      EXPECT_EQ(actual.Precision, expected.Precision);
+      EXPECT_EQ(actual.SignSpecialPlaces, expected.SignSpecialPlaces);
+      EXPECT_EQ(std::memcmp(actual.Fraction, expected.Fraction, sizeof actual.Fraction), 0);
+    }
+    TQJson zeros;
+    zeros.Parse(u"12." + std::u16string(n, u'0'));  // no non-zero fraction digit: an integer
+    EXPECT_EQ(zeros.DataType(), jdtInteger);
+    EXPECT_EQ(zeros.AsInt64(), 12);
+  }
+}
+
+TEST(ParserScan, BlankRunsAndStringsOfEveryLength) {
+  const std::u16string blanks = u" \t\r\n \u00A0 \u3000";
+  for (size_t n = 0; n <= 40; ++n) {
+    std::u16string gap;
+    for (size_t i = 0; i < n; ++i) gap += blanks[i % blanks.size()];
+    std::u16string plain;
+    for (size_t i = 0; i < n; ++i) plain += static_cast<char16_t>(i % 3 == 0 ? 0x4E2D : u'a' + i % 26);
+    SCOPED_TRACE(n);
+    TQJson root;
+    root.Parse(gap + u"{" + gap + u"\"" + plain + u"\"" + gap + u":" + gap + u"\"" + plain + u"\\n" + plain + u"\"" +
+               gap + u"}" + gap);
+    ASSERT_EQ(root.Count(), 1);
+    EXPECT_EQ(root.Items(0)->Name(), plain);
+    EXPECT_EQ(root.Items(0)->AsString(), plain + u"\n" + plain);
+  }
+}
+
+// Texts placed so that their last unit is the last one before a page the
+// process may not read; a scan that loaded past the text would fault.
+TEST(ParserScan, TextsEndingAtUnreadableMemory) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* base = static_cast<char*>(map);
+  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+  const std::u16string texts[] = {u"[1, 22, 333]", u"  \"text\"   ", u"12345.678901234567", u"[\"a\\tb\",   true]",
+                                  u"{\"name\":\"value\"}        "};
+  for (const std::u16string& text : texts) {
+    SCOPED_TRACE(Utf8(text));
+    TQJson expected;
+    expected.Parse(text);
+    // Without a terminator: Parse(p, l) may read only the l units given.
+    auto* unterminated = reinterpret_cast<char16_t*>(base + page) - text.size();
+    std::memcpy(unterminated, text.data(), text.size() * sizeof(char16_t));
+    TQJson a;
+    a.Parse(unterminated, static_cast<int64_t>(text.size()));
+    EXPECT_EQ(a.Value(), expected.Value());
+    // With the terminator as the last unit of the page.
+    char16_t* terminated = unterminated - 1;
+    std::memcpy(terminated, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    TQJson b;
+    b.Parse(terminated, -1);
+    EXPECT_EQ(b.Value(), expected.Value());
+  }
+  munmap(map, 2 * page);
+}
+
+}  // namespace
+}  // namespace vozaz::testing
