@@ -61,6 +61,13 @@ void RecycleNode(TQJson* AJson) {
   }
   AJson->SetDataType(jdtNull);
   if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
+  // A recycled node must not carry its former document's comment or user data
+  // into the next document that takes it from the pool.
+  if (AJson->FExtras != nullptr) {
+    delete AJson->FExtras;
+    AJson->FExtras = nullptr;
+  }
+  AJson->FCommentStyle = jcsInherited;
   if (TQJsonPool* pool = NodePool.load(std::memory_order_acquire)) {
     pool->Push(AJson);
   } else {

@@ -179,3 +179,19 @@ TEST(Edit, AssignFromItselfOrADescendantCopiesTheSourceFirst) {
   EXPECT_EQ(ChildNames(d.get()), (Names{u"x"}));
   EXPECT_EQ(d->Items(0)->AsString(), u"deep");
 }
+
+TEST(Edit, RecycledNodesCarryNoCommentOrDataOfTheirFormerUse) {
+  SharedNodePool()->Clear();
+  Doc d = NewDoc();
+  int tag = 0;
+  TQJson* old = d->Add(u"old");
+  old->SetComment(u"secret of another document");
+  old->SetCommentStyle(jcsAfterValue);
+  old->SetData(&tag);
+  old->Delete();
+  TQJson* reused = d->Add();
+  EXPECT_EQ(reused, old);
+  EXPECT_EQ(reused->Comment(), u"");
+  EXPECT_EQ(reused->CommentStyle(), jcsInherited);
+  EXPECT_EQ(reused->Data(), nullptr);
+}
