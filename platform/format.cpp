@@ -38,11 +38,11 @@ std::u16string FormatList(std::u16string_view pattern, std::initializer_list<For
       out.push_back(c);
       continue;
     }
-    char16_t spec = pattern[i + 1];
-    if (spec == u'%') {
+    char16_t letter = pattern[i + 1];
+    if (letter == u'%') {
       out.push_back(u'%');
       ++i;
-    } else if (spec == u's' || spec == u'd' || spec == u'u') {
+    } else if (letter == u's' || letter == u'd' || letter == u'u') {
       if (next != args.end()) {
         if (next->IsText()) out.append(next->Text());
         else out.append(IntToStr(next->Int()));
