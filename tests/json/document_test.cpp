@@ -86,3 +86,12 @@ TEST(Document, DocumentsMayBeBuiltOnOneThreadAndDestroyedOnAnother) {
     EXPECT_EQ(again->Items(1000)->ValueByName(u"test0", u""), kTestText);
   }
 }
+
+// A document that lives until the program ends is released after the
+// per-thread memory caches have been handed back; the program must still exit
+// cleanly (ctest fails the test program otherwise).
+TEST(Document, ADocumentMayOutliveTheMainThreadsCaches) {
+  static Doc longLived = BuildRecords();
+  longLived->Add(std::u16string(300, u'n'))->SetAsString(std::u16string(500, u'v'));
+  EXPECT_EQ(longLived->Count(), 1002);
+}
