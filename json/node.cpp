@@ -25,10 +25,7 @@ inline char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32
 bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
   if (a.size() != b.size()) return false;
   if (!AIgnoreCase) return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (a[i] != b[i] && FoldAscii(a[i]) != FoldAscii(b[i])) return false;
-  }
-  return true;
+  return dadevar::CompareLeadingChars(a.data(), b.data(), true, a.size()) == 0;
 }
 
 }  // namespace

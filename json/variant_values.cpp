@@ -44,21 +44,15 @@ void TQJson::SetAsVariant(const Variant& Value) {
     return;
   }
   const TVarType code = Value.VType() & varTypeMask;
+  if (VarTypeIsInteger(code)) {
+    SetAsInt64(VarToInt64(Value));
+    return;
+  }
   switch (code) {
     case varEmpty:
     case varNull:
     case varUnknown:
       ResetNull();
-      return;
-    case varSmallint:
-    case varInteger:
-    case varShortInt:
-    case varByte:
-    case varWord:
-    case varUInt32:
-    case varInt64:
-    case varUInt64:
-      SetAsInt64(VarToInt64(Value));
       return;
     case varSingle:
     case varDouble:

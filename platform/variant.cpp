@@ -16,14 +16,7 @@ struct TVarArrayData {
   std::vector<Variant> Elements;                    // the last dimension varies fastest
 };
 
-namespace {
-
-using Int128 = __int128;
-
-// Largest number of elements an array may hold.
-constexpr int64_t kMaxArrayElements = int64_t(1) << 28;
-
-bool IsIntegerType(TVarType t) {
+bool VarTypeIsInteger(TVarType t) noexcept {
   switch (t) {
     case varSmallint:
     case varInteger:
@@ -39,6 +32,14 @@ bool IsIntegerType(TVarType t) {
   }
 }
 
+namespace {
+
+using Int128 = __int128;
+
+// Largest number of elements an array may hold.
+constexpr int64_t kMaxArrayElements = int64_t(1) << 28;
+
+
 bool IsUnsignedType(TVarType t) {
   return t == varByte || t == varWord || t == varUInt32 || t == varUInt64;
 }
@@ -52,7 +53,7 @@ bool IsCustomType(TVarType t) { return (t & ~varTypeMask) == 0 && t >= varFirstC
 // The simple types a value can be converted to, and that arrays can hold.
 bool IsSimpleType(TVarType t) {
   return (t >= varSmallint && t <= varDate) || t == varOleStr || t == varBoolean ||
-         IsIntegerType(t) || t == varString || t == varUString;
+         VarTypeIsInteger(t) || t == varString || t == varUString;
 }
 
 // The range of an integer type.
@@ -170,7 +171,7 @@ struct VariantAccess {
         break;
       }
       default:
-        if (!IsIntegerType(v.FType) && v.FType != varBoolean) RaiseCast(v.FType, target);
+        if (!VarTypeIsInteger(v.FType) && v.FType != varBoolean) RaiseCast(v.FType, target);
         value = IntegerOf(v);
         break;
     }
@@ -197,7 +198,7 @@ struct VariantAccess {
       return x;
     }
     if (v.FType == varEmpty || v.FType == varSingle || v.FType == varDouble || v.FType == varDate ||
-        v.FType == varCurrency || v.FType == varBoolean || IsIntegerType(v.FType))
+        v.FType == varCurrency || v.FType == varBoolean || VarTypeIsInteger(v.FType))
       return RealOf(v);
     RaiseCast(v.FType, target);
   }
@@ -205,7 +206,7 @@ struct VariantAccess {
   static Variant ToFloat(const Variant& v, TVarType target) {
     Variant result = Make(target);
     if (target == varCurrency) {
-      Int128 scaled = IsIntegerType(v.FType) || v.FType == varBoolean
+      Int128 scaled = VarTypeIsInteger(v.FType) || v.FType == varBoolean
                           ? IntegerOf(v) * 10000
                           : RoundReal(NumberOf(v, target) * 10000, v.FType, target);
       if (scaled < INT64_MIN || scaled > INT64_MAX) RaiseOverflow(v.FType, target);
@@ -263,7 +264,7 @@ struct VariantAccess {
         return std::u16string(digits, end);
       }
       default:
-        if (IsIntegerType(v.FType)) return IntToStr(static_cast<int64_t>(IntegerOf(v)));
+        if (VarTypeIsInteger(v.FType)) return IntToStr(static_cast<int64_t>(IntegerOf(v)));
         if (IsCustomType(v.FType)) return CustomCast(v, varUString).FText;
         RaiseCast(v.FType, varUString);
     }
@@ -279,21 +280,21 @@ struct VariantAccess {
       RaiseCast(v.FType, target);
     if (IsTextType(target)) return MakeText(target, TextOf(v));
     if (target == varBoolean) return ToBoolean(v);
-    if (IsIntegerType(target)) return ToInteger(v, target);
+    if (VarTypeIsInteger(target)) return ToInteger(v, target);
     return ToFloat(v, target);
   }
 
   // Numbers, Booleans and dates: integers exactly; currency against floats
   // in double, the precision its decimal value has; the rest exactly as Extended.
   static bool NumbersEqual(const Variant& a, const Variant& b) {
-    const bool aInt = IsIntegerType(a.FType) || a.FType == varBoolean;
-    const bool bInt = IsIntegerType(b.FType) || b.FType == varBoolean;
+    const bool aInt = VarTypeIsInteger(a.FType) || a.FType == varBoolean;
+    const bool bInt = VarTypeIsInteger(b.FType) || b.FType == varBoolean;
     if (aInt && bInt) return IntegerOf(a) == IntegerOf(b);
     if (a.FType == varCurrency || b.FType == varCurrency) {
       const Variant& c = a.FType == varCurrency ? a : b;
       const Variant& other = a.FType == varCurrency ? b : a;
       if (other.FType == varCurrency) return c.FInt == other.FInt;
-      if (IsIntegerType(other.FType) || other.FType == varBoolean)
+      if (VarTypeIsInteger(other.FType) || other.FType == varBoolean)
         return Int128(c.FInt) == IntegerOf(other) * 10000;
       return static_cast<double>(c.FInt) / 10000 == static_cast<double>(RealOf(other));
     }
@@ -445,7 +446,7 @@ bool VarIsArray(const Variant& v) noexcept { return (v.VType() & varArray) != 0;
 bool VarIsNumeric(const Variant& v) noexcept { return VarIsOrdinal(v) || VarIsFloat(v); }
 bool VarIsFloat(const Variant& v) noexcept { return IsFloatType(v.VType()); }
 bool VarIsOrdinal(const Variant& v) noexcept {
-  return IsIntegerType(v.VType()) || v.VType() == varBoolean;
+  return VarTypeIsInteger(v.VType()) || v.VType() == varBoolean;
 }
 bool VarIsStr(const Variant& v) noexcept { return IsTextType(v.VType()); }
 bool VarIsCustom(const Variant& v) noexcept { return IsCustomType(v.VType()); }
@@ -462,7 +463,7 @@ int64_t VarToInt64(const Variant& v) { return VariantAccess::ToInt64(v); }
 double VarToDouble(const Variant& v) { return VariantAccess::ToDouble(v); }
 
 Extended VarToExtended(const Variant& v) {
-  if (v.VType() == varCurrency || IsIntegerType(v.VType())) return VariantAccess::RealOf(v);
+  if (v.VType() == varCurrency || VarTypeIsInteger(v.VType())) return VariantAccess::RealOf(v);
   return VarToDouble(v);
 }
 

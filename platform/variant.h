@@ -158,6 +158,8 @@ bool VarIsNumeric(const Variant& v) noexcept;
 bool VarIsFloat(const Variant& v) noexcept;
 // Integers of every width and Boolean.
 bool VarIsOrdinal(const Variant& v) noexcept;
+// True for the signed and unsigned integer codes of 8 to 64 bits.
+bool VarTypeIsInteger(TVarType type) noexcept;
 // varOleStr, varString and varUString.
 bool VarIsStr(const Variant& v) noexcept;
 // A value of a custom type (registered or not).
