@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/compact_string.h"
+#include "json/containers_fwd.h"
 #include "platform/bcd.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
@@ -245,6 +246,14 @@ class TQJson {
   // The path of this node as seen from AParent (nullptr: from the top);
   // array elements and unnamed members appear as "[index]".
   std::u16string GetRelPath(const TQJson* AParent, char16_t APathDelimiter) const;
+
+  // ---- Matching and enumerating.
+  // Starts a chain of matches with this node alone as the first candidate
+  // (see IQJsonContainer::Match); raises for a pattern the engine rejects.
+  std::shared_ptr<IQJsonContainer> Match(std::u16string_view ARegex, TQJsonMatchSettings AMatches);
+  // Walks the children by MoveNext/Current; children added during the walk
+  // are seen. (Range-for over the node itself uses begin()/end() below.)
+  TQJsonEnumerator GetEnumerator();
 
   // ---- Tree editing.
   void Delete(std::u16string_view AName);
@@ -491,3 +500,6 @@ class TQJsonPool : public DIzizuzIvaz::TDIzizuzIvaz {
 TQJsonPool* SharedNodePool();
 
 }  // namespace vozaz
+
+// Result containers and enumerators need the complete node class.
+#include "json/containers.h"
