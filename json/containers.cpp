@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "json/containers.h"
+#include "json/paths.h"
 #include "platform/exceptions.h"
 #include "platform/regex.h"
 
@@ -64,16 +65,33 @@ std::shared_ptr<IQJsonContainer> TQJsonContainer::Match(std::u16string_view AReg
   auto result = std::make_shared<TQJsonContainer>();
   // Pre-order over an explicit stack, so that a deep document cannot exhaust
   // the call stack: children are pushed last first and so come out in order.
-  std::vector<TQJson*> pending;
-  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) pending.push_back(*it);
+  // With path matching each entry carries its node's Path, built from its
+  // parent's, so that no node has to search its siblings for its index.
+  struct Pending {
+    TQJson* node;
+    std::u16string path;
+  };
+  std::vector<Pending> pending;
+  for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+    pending.push_back({*it, byPath ? (*it)->Path() : std::u16string()});
+  }
   while (!pending.empty()) {
-    TQJson* node = pending.back();
+    Pending entry = std::move(pending.back());
     pending.pop_back();
-    if ((byName && regex.IsMatch(node->Name())) || (byPath && regex.IsMatch(node->Path()))) {
+    TQJson* node = entry.node;
+    if ((byName && regex.IsMatch(node->Name())) || (byPath && regex.IsMatch(entry.path))) {
       result->Add(node);  // a hit's subtree is not searched
     } else if (TQJson::IsContainerKind(node->DataType())) {
       if (nest) {
-        for (int i = node->Count() - 1; i >= 0; --i) pending.push_back(node->Items(i));
+        for (int i = node->Count() - 1; i >= 0; --i) {
+          TQJson* child = node->Items(i);
+          std::u16string path;
+          if (byPath) {
+            path = entry.path;
+            detail::AppendPathStep(path, node, child, i, u'\\');
+          }
+          pending.push_back({child, std::move(path)});
+        }
       }
     } else if (byValue && regex.IsMatch(node->AsString())) {
       result->Add(node);

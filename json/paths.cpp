@@ -3,6 +3,7 @@
 #include <climits>
 #include <vector>
 
+#include "json/paths.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
 #include "text/scanning.h"
@@ -195,19 +196,25 @@ TQJson* TQJson::ForceName(std::u16string_view AName, TQJsonDataType AType) {
 
 std::u16string TQJson::Path() const { return GetRelPath(nullptr, u'\\'); }
 
+void detail::AppendPathStep(std::u16string& APath, const TQJson* AParent, const TQJson* AChild, int AIndex,
+                            char16_t ADelimiter) {
+  const std::u16string name = AChild->Name();
+  if (AParent == nullptr || (AParent->DataType() != jdtArray && !name.empty())) {
+    APath.push_back(ADelimiter);  // also for an unnamed top node
+    APath.append(name);
+  } else {
+    APath.push_back(u'[');
+    APath.append(platform::IntToStr(AIndex));
+    APath.push_back(u']');
+  }
+}
+
 std::u16string TQJson::GetRelPath(const TQJson* AParent, char16_t APathDelimiter) const {
   // The steps are gathered from the node upwards and joined top-down.
   std::vector<std::u16string> steps;
   for (const TQJson* x = this; x != nullptr && x != AParent; x = x->FParent) {
-    const TQJson* parent = x->FParent;
-    std::u16string step;
-    if (parent == nullptr || (parent->FDataType != jdtArray && !x->FName.Empty())) {
-      step.push_back(APathDelimiter);  // also for an unnamed top node
-      step.append(x->FName.View());
-    } else {
-      step = u"[" + platform::IntToStr(x->ItemIndex()) + u"]";
-    }
-    steps.push_back(std::move(step));
+    steps.emplace_back();
+    detail::AppendPathStep(steps.back(), x->FParent, x, x->FParent ? x->ItemIndex() : -1, APathDelimiter);
   }
   std::u16string result;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) result += *it;

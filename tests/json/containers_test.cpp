@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,24 @@ TEST(RegexMatch, NamesPathsAndValues) {
   const Container root = d->Match(u"^$", {jmsMatchName, jmsNest});
   ASSERT_EQ(root->GetCount(), 1);
   EXPECT_EQ(root->GetItems(0), d.get());
+}
+
+TEST(RegexMatch, PathsOfNodesAtAnyDepth) {
+  Doc d = ParsedDoc(u"{\"a\":[1,{\"b\":[[2],{\"\":3}]}],\"c\":{\"d\":{\"\":[4]}}}");
+  d->SetName(u"r");
+  std::vector<TQJson*> all;
+  std::function<void(TQJson*)> collect = [&](TQJson* n) {
+    all.push_back(n);
+    for (TQJson* child : *n) collect(child);
+  };
+  collect(d.get());
+  // Each node's own Path, quoted as literal text, finds that node alone.
+  for (TQJson* n : all) {
+    const Container hits = d->Match(u"^\\Q" + n->Path() + u"\\E$", {jmsMatchPath, jmsNest});
+    ASSERT_EQ(hits->GetCount(), 1) << std::string(n->Path().begin(), n->Path().end());
+    EXPECT_EQ(hits->GetItems(0), n);
+  }
+  EXPECT_EQ(Listed(d->Match(u"^r\\\\a\\[1\\]\\\\b\\[1\\]\\[0\\]$", {jmsMatchPath, jmsNest})), u"a[1]/b[1][0]");
 }
 
 TEST(RegexMatch, ChainsAndErrors) {
