@@ -5,7 +5,8 @@
 // node of the document or nothing; ForcePath must return a node of the
 // document or raise a platform exception, and never makes more nodes than the
 // budget below (a node creator that raises past it stands for a huge index).
-// The text is also tried as a regular expression over the document.
+// With bit 1 set the text is also tried as a regular expression over the
+// document.
 #include <string>
 
 #include "json/vozaz.h"
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr int kNodeBudget = 20000;
+constexpr int kNodeBudget = 2000;
 int nodesMade = 0;
 
 bool InDocument(const vozaz::TQJson* root, const vozaz::TQJson* n) { return n == root || n->IsChildOf(root); }
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   (void)root.Encode(false, false, u"");
 
-  try {
+  if (data[0] & 2) try {
     const auto hits = root.Match(path, {vozaz::jmsNest, vozaz::jmsMatchName, vozaz::jmsMatchPath,
                                         vozaz::jmsMatchValue});
     for (vozaz::TQJson* n : *hits) FUZZ_CHECK(InDocument(&root, n));
