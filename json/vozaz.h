@@ -106,6 +106,10 @@ extern TBytesDecoder JsonBytesDecoder;
 // The shared pool of recycled nodes; nullptr until first needed.
 extern std::atomic<TQJsonPool*> NodePool;
 
+}  // namespace vozaz
+#include "json/queries.h"  // a standalone header: included outside the namespace
+namespace vozaz {
+
 class TQJson {
  public:
   TQJson();
@@ -232,6 +236,29 @@ class TQJson {
   TQJson* Copy();
   TQJson* Clone();
 
+  // ---- Ordering (json/ordering.cpp). Children only move within their
+  // parent's list. Without a comparer, Sort orders by name when AByName, else
+  // by value as kind AByType (jdtUnknown: the kind the children hold). ANest
+  // sorts every object below, and every array unless sorting by name; the
+  // comparison chosen here serves all levels below.
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, TListSortCompareEvent AOnCompare);
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, TListSortCompare AOnCompare = nullptr);
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, const TListSortCompareFunc& AOnCompare);
+  // Any other callable, a lambda say, serves as the closure form.
+  template <class F>
+    requires std::is_invocable_r_v<int, F&, void*, void*> &&
+             (!std::is_same_v<std::remove_cvref_t<F>, TListSortCompareFunc>)
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, F&& AOnCompare) {
+    Sort(AByName, ANest, AByType, TListSortCompareFunc(std::forward<F>(AOnCompare)));
+  }
+  void RevertOrder(bool ANest);
+  // Raises EArgumentOutOfRangeException unless both are child indices.
+  void ExchangeOrder(int AIndex1, int AIndex2);
+
+ private:
+  struct TOrdering;  // json/ordering.cpp
+
+ public:
   // ---- JSON text out (encoder).
   // The JSON text of this node and its subtree; the node's own name is not
   // written. The overload with flags encodes with jesDoFormat and jesDoEscape
