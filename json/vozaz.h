@@ -255,8 +255,28 @@ class TQJson {
   // Raises EArgumentOutOfRangeException unless both are child indices.
   void ExchangeOrder(int AIndex1, int AIndex2);
 
+  // ---- Comparison and merging (json/comparing.cpp). Comments play no part.
+  // Same kinds and, for values, the same stored value bit for bit (no
+  // tolerance, case-sensitive texts); containers compare their children
+  // pairwise in order, names ignored.
+  bool Equals(const TQJson* AJson) const;
+  // A new parentless object, owned by the caller, of copies: each child found
+  // on one side only, and each pair of same-named differing children as an
+  // object of "Value1" and "Value2" (once from each side); the two nodes
+  // themselves when their kinds differ.
+  TQJson* Diff(TQJson* AJson);
+  // A new parentless object, owned by the caller, of copies of the
+  // same-named, same-kind children that hold the same value, and of the
+  // non-empty intersections of same-named containers.
+  TQJson* Intersect(TQJson* AJson);
+  // Copies the children of ASource into this node; AMethod says what a child
+  // that corresponds to an existing one does. Children of an array source
+  // correspond by position, all others by name. ASource stays as it was.
+  void Merge(TQJson* ASource, TQJsonMergeMethod AMethod);
+
  private:
-  struct TOrdering;  // json/ordering.cpp
+  struct TOrdering;    // json/ordering.cpp
+  struct TComparison;  // json/comparing.cpp
 
  public:
   // ---- JSON text out (encoder).
