@@ -225,6 +225,29 @@ class TQJson {
   bool IsParentOf(const TQJson* AChild) const;
   std::u16string ValueByName(std::u16string_view AName, std::u16string_view ADefVal);
 
+  // ---- Paths: member names and bracketed array indexes separated by ".",
+  // "/" or "\", such as "order.items[2].price". Lookups never raise and
+  // never create anything.
+  TQJson* ItemByPath(std::u16string_view APath);
+  bool Exists(std::u16string_view APath);
+  bool HasChild(std::u16string_view ANamePath, TQJson*& AChild);
+  std::u16string ValueByPath(std::u16string_view APath, std::u16string_view ADefVal);
+  bool BoolByPath(std::u16string_view APath, bool ADefVal);
+  int64_t IntByPath(std::u16string_view APath, int64_t ADefVal);
+  Extended FloatByPath(std::u16string_view APath, Extended ADefVal);
+  TDateTime DateTimeByPath(std::u16string_view APath, TDateTime ADefVal);
+  TBytes BytesByPath(std::u16string_view APath, const TBytes& ADefVal);
+  // The node at APath, creating every missing node along it; an empty path
+  // gives this node.
+  TQJson* ForcePath(std::u16string_view APath);
+  // The first child named AName, or a new child of kind AType.
+  TQJson* ForceName(std::u16string_view AName, TQJsonDataType AType);
+  // The path of this node from the top of its tree, separated by "\".
+  std::u16string Path() const;
+  // The path of this node as seen from AParent (nullptr: from the top);
+  // array elements and unnamed members appear as "[index]".
+  std::u16string GetRelPath(const TQJson* AParent, char16_t APathDelimiter) const;
+
   // ---- Tree editing.
   void Delete(std::u16string_view AName);
   void Delete();
