@@ -14,8 +14,10 @@
 #include "json/compact_string.h"
 #include "json/containers_fwd.h"
 #include "platform/bcd.h"
+#include "platform/classes.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/rtti.h"
 #include "platform/streams.h"
 #include "platform/types.h"
 #include "platform/variant.h"
@@ -354,6 +356,19 @@ class TQJson {
   static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
   static std::u16string BuildJsonString(const std::u16string& S);
   static std::u16string JsonUnescape(const std::u16string& S);
+
+  // ---- Reflection: documents from and into the program's records, objects
+  // and arrays, and methods called by name. A class source or target is the
+  // object itself (a TObject*), a record or static array its address, a
+  // dynamic array the address of its std::vector.
+  void FromRtti(const void* ASource, platform::PTypeInfo AType);
+  void FromRtti(const platform::TValue& AInstance);
+  platform::TValue ToRttiValue() const;
+  void ToRtti(void* ADest, platform::PTypeInfo AType, bool AClearCollections = false);
+  void ToRtti(const platform::TValue& AInstance, bool AClearCollections = false);
+  // Calls the method named like this node on the object, class reference or
+  // record AInstance, with arguments taken from the children by parameter name.
+  platform::TValue Invoke(const platform::TValue& AInstance);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
