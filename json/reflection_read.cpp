@@ -297,6 +297,9 @@ TValue TQJson::ToRttiValue() const {
     case jdtInteger:
       return TValue::FromInt64(AsInt64());
     case jdtFloat:
+    case jdtBcd:
+      // The parser keeps every number with a fraction as a decimal, so a
+      // decimal passes as its float value rather than being dropped.
       return TValue::FromExtended(AsFloat());
     case jdtBoolean:
       return TValue::FromBoolean(AsBoolean());

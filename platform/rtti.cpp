@@ -29,11 +29,12 @@ std::unordered_map<std::u16string, PTypeInfo>& NamedTypes() {
   return types;
 }
 
-// Types made at run time (MakeIntegerType, MakeDynArrayType); they live as
-// long as the program.
-std::deque<TTypeInfo>& MadeTypes() {
-  static std::deque<TTypeInfo> types;
-  return types;
+// Every description: those of described types and those made at run time
+// (MakeIntegerType, MakeDynArrayType). They live as long as the program, so
+// the store is never destroyed; a deque keeps their addresses fixed.
+std::deque<TTypeInfo>& DescribedTypes() {
+  static auto* types = new std::deque<TTypeInfo>;
+  return *types;
 }
 
 char16_t AsciiLower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
@@ -58,7 +59,7 @@ std::u16string_view Trimmed(std::u16string_view s) {
 
 // A new run-time type copying the description of `from`.
 TTypeInfo& NewTypeLike(PTypeInfo from, std::u16string name) {
-  TTypeInfo& t = MadeTypes().emplace_back();
+  TTypeInfo& t = DescribedTypes().emplace_back();
   t.Kind = from->Kind;
   t.Name = std::move(name);
   t.Size = from->Size;
@@ -95,13 +96,15 @@ bool IsOrdinalKind(TTypeKind k) noexcept {
 
 namespace rtti_detail {
 
-void BuildOnce(TTypeInfo& info, void (*fill)(TTypeInfo&)) {
+PTypeInfo BuildOnce(std::atomic<TTypeInfo*>& slot, void (*fill)(TTypeInfo&)) {
   std::lock_guard lock(RegistryMutex());
-  if (info.Ready.load(std::memory_order_relaxed) || info.Building) return;
-  info.Building = true;
-  fill(info);
-  info.Building = false;
-  info.Ready.store(true, std::memory_order_release);
+  TTypeInfo* info = slot.load(std::memory_order_relaxed);
+  if (info != nullptr) return info;  // ready, or being filled on this thread
+  info = &DescribedTypes().emplace_back();
+  slot.store(info, std::memory_order_release);
+  fill(*info);
+  info->Ready.store(true, std::memory_order_release);
+  return info;
 }
 
 void RegisterName(PTypeInfo info) {

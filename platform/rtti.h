@@ -214,10 +214,9 @@ struct TTypeInfo {
   // Integer types made by MakeIntegerType: identifiers of named constants.
   std::vector<std::pair<std::u16string, int32_t>> Idents;
 
-  // Set while the description is filled in, so that a type that refers to
-  // itself gets its own handle.
+  // Set once the description is complete; until then only the thread that
+  // fills it (under the facility's lock) sees it.
   std::atomic<bool> Ready{false};
-  bool Building = false;
 };
 
 // ---- Questions about types.
@@ -317,17 +316,18 @@ concept Reflectable = rtti_detail::Described<std::remove_cv_t<T>> || rtti_detail
 
 namespace rtti_detail {
 
-// Storage of each type's description: constant-initialised, so its address is
-// valid before and while it is filled.
+// Each type's description, made on first use and kept for the life of the
+// program; its address is published before it is filled.
 template <class T>
-constinit inline TTypeInfo TypeStorage{};
+constinit inline std::atomic<TTypeInfo*> TypeSlot{nullptr};
 
 template <class T>
 void Fill(TTypeInfo& info);
 
-// Fills `info` once under the facility's lock; a type that is being filled
-// on this thread (one that refers to itself) is returned as it stands.
-void BuildOnce(TTypeInfo& info, void (*fill)(TTypeInfo&));
+// Makes and fills the description of `slot` once under the facility's lock;
+// a type that is being filled on this thread (one that refers to itself) is
+// returned as it stands.
+PTypeInfo BuildOnce(std::atomic<TTypeInfo*>& slot, void (*fill)(TTypeInfo&));
 
 }  // namespace rtti_detail
 
@@ -337,9 +337,10 @@ PTypeInfo TypeOf() {
   if constexpr (rtti_detail::ObjectPointer<U>) {
     return TypeOf<std::remove_cv_t<std::remove_pointer_t<U>>>();
   } else {
-    TTypeInfo& info = rtti_detail::TypeStorage<U>;
-    if (!info.Ready.load(std::memory_order_acquire)) rtti_detail::BuildOnce(info, &rtti_detail::Fill<U>);
-    return &info;
+    std::atomic<TTypeInfo*>& slot = rtti_detail::TypeSlot<U>;
+    const TTypeInfo* info = slot.load(std::memory_order_acquire);
+    if (info != nullptr && info->Ready.load(std::memory_order_acquire)) return info;
+    return rtti_detail::BuildOnce(slot, &rtti_detail::Fill<U>);
   }
 }
 

@@ -248,12 +248,351 @@ TEST(ReflectionRead, NodesBecomeValues) {
   EXPECT_EQ(v.GetArrayElement(0).AsInt64(), 1);
   EXPECT_EQ(v.GetArrayElement(1).AsString(), u"x");
   EXPECT_TRUE(v.GetArrayElement(2).GetArrayElement(0).AsBoolean());
-  EXPECT_TRUE(v.GetArrayElement(2).GetArrayElement(1).IsEmpty());  // the text 2.5 is read as a decimal
-  d->ItemByName(u"c")->Items(1)->SetAsFloat(2.5);
-  EXPECT_EQ(d->ToRttiValue().GetArrayElement(2).GetArrayElement(1).AsExtended(), 2.5L);
+  // The text 2.5 is read as a decimal, which passes as its float value.
+  ASSERT_EQ(d->ItemByName(u"c")->Items(1)->DataType(), jdtBcd);
+  EXPECT_EQ(v.GetArrayElement(2).GetArrayElement(1).AsExtended(), 2.5L);
+  d->ItemByName(u"c")->Items(1)->SetAsFloat(0.25);
+  EXPECT_EQ(d->ToRttiValue().GetArrayElement(2).GetArrayElement(1).AsExtended(), 0.25L);
   EXPECT_TRUE(v.GetArrayElement(3).IsEmpty());
   d->SetAsDateTime(TDateTime(4.25));
   EXPECT_EQ(d->ToRttiValue().TypeInfo(), TypeOf<TDateTime>());
   d->ResetNull();
   EXPECT_TRUE(d->ToRttiValue().IsEmpty());
+}
+
+// ---- From documents into records, objects and arrays.
+
+TEST(ReflectionWrite, RecordFieldsTakeTheMembersOfTheirName) {
+  TPlain plain{1, u"keep", false, shCircle};
+  Doc d = NewDoc();
+  d->Parse(uR"({"N":7,"Z":1,"E":"shTriangle"})");
+  d->ToRtti(&plain, TypeOf<TPlain>());
+  EXPECT_EQ(plain.N, 7);
+  EXPECT_EQ(plain.S, u"keep");
+  EXPECT_EQ(plain.E, shTriangle);
+  d->Parse(uR"({"E":"shOval"})");
+  EXPECT_THROW(d->ToRtti(&plain, TypeOf<TPlain>()), EConvertError);
+  int32_t number = 0;
+  EXPECT_EQ(MessageOf([&] { d->ToRtti(&number, TypeOf<int32_t>()); }), u"不支持的属性类型。");
+  d->ToRtti(nullptr, TypeOf<int32_t>());  // a nil target does nothing
+}
+
+TEST(ReflectionWrite, EveryFieldKindRoundTrips) {
+  ScopedSwitches switches;
+  for (bool ordinals : {true, false}) {
+    EnumsAsOrdinals = ordinals;
+    TStringList sourceLines, targetLines;
+    sourceLines.SetText(u"a\nb");
+    TWide w;
+    w.Big = -(int64_t{1} << 40);
+    w.Small = 65535;
+    w.C = 'c';
+    w.W = u'ω';
+    w.Ansi = "ansi";
+    w.Short.Assign("shrt");
+    w.Set = {shCircle, shTriangle};
+    w.When = TDateTime(45000.25);
+    w.Real = 2.25;
+    w.Money = Currency{12500};
+    w.Any = Variant(u"v");
+    w.Id = TGUID{0xDEADBEEF, 0xABCD, 0x1234, {0xFE, 0xDC, 0xBA, 0x98, 0x76, 0x54, 0x32, 0x10}};
+    w.Inner.A = 3;
+    w.Pair = {8, 9};
+    w.List = {0.5, 1.5};
+    w.Lines = &sourceLines;
+    Doc d = NewDoc();
+    d->FromRtti(&w, TypeOf<TWide>());
+    TWide back;
+    back.Lines = &targetLines;
+    d->ToRtti(&back, TypeOf<TWide>());
+    EXPECT_EQ(back.Big, w.Big);
+    EXPECT_EQ(back.Small, w.Small);
+    EXPECT_EQ(back.C, w.C);
+    EXPECT_EQ(back.W, w.W);
+    EXPECT_EQ(back.Ansi, w.Ansi);
+    EXPECT_EQ(back.Short.View(), "shrt");
+    EXPECT_EQ(back.Set, w.Set);
+    EXPECT_EQ(static_cast<double>(back.When), 45000.25);
+    EXPECT_EQ(back.Real, w.Real);
+    EXPECT_EQ(back.Money, w.Money);
+    EXPECT_EQ(back.Any, w.Any);
+    EXPECT_EQ(back.Id, w.Id);  // all 16 bytes
+    EXPECT_EQ(back.Inner.A, 3);
+    EXPECT_EQ(back.Pair, w.Pair);
+    EXPECT_EQ(back.List, w.List);
+    EXPECT_EQ(targetLines.Text(), u"a\r\nb\r\n");
+    EXPECT_EQ(back.Nothing, nullptr);  // a nil object stays nil
+  }
+}
+
+TEST(ReflectionWrite, DateTimeFieldsFromIntegersFollowTheStyle) {
+  ScopedSwitches switches;
+  const double unix = UnixDateDelta;
+  struct Case {
+    uint8_t style;
+    double expected;
+  } cases[] = {{1, unix + 1}, {2, 1}, {3, unix + 86400.0 / MSecsPerDay}, {4, 86400.0 / MSecsPerDay}};
+  Doc d = NewDoc();
+  d->Add(u"When", 86400);
+  for (int8_t zone : {int8_t{-128}, int8_t{8}}) {
+    JavaDateZoneHours = zone;
+    for (const auto& c : cases) {
+      IntegerDateTimeStyle = c.style;
+      TWide w;
+      d->ToRtti(&w, TypeOf<TWide>());
+      EXPECT_NEAR(static_cast<double>(w.When), c.expected + (zone == 8 ? 8.0 / 24 : 0), 1e-9) << int(c.style);
+    }
+  }
+  JavaDateZoneHours = 13;  // outside -12 to 12: no zone
+  IntegerDateTimeStyle = 2;
+  TWide w;
+  d->ToRtti(&w, TypeOf<TWide>());
+  EXPECT_EQ(static_cast<double>(w.When), 1.0);
+  IntegerDateTimeStyle = 5;  // an unknown style keeps the field
+  w.When = TDateTime(9.0);
+  d->ToRtti(&w, TypeOf<TWide>());
+  EXPECT_EQ(static_cast<double>(w.When), 9.0);
+  IntegerDateTimeStyle = 0;
+  EXPECT_EQ(MessageOf([&] { d->ToRtti(&w, TypeOf<TWide>()); }), u"86400 不是一个有效的 DateTime 类型的值。");
+
+  d->ItemByName(u"When")->ResetNull();
+  d->ToRtti(&w, TypeOf<TWide>());
+  EXPECT_EQ(static_cast<double>(w.When), 0.0);
+  d->ItemByName(u"When")->SetAsString(u"2020-01-02");
+  d->ToRtti(&w, TypeOf<TWide>());
+  EXPECT_EQ(static_cast<double>(w.When), static_cast<double>(EncodeDate(2020, 1, 2)));
+  for (const char16_t* bad : {u"abc", u"2.5"}) {
+    d->ItemByName(u"When")->SetAsString(bad);
+    EXPECT_EQ(MessageOf([&] { d->ToRtti(&w, TypeOf<TWide>()); }),
+              Format(u"%s 不是一个有效的 %s 类型的值。", bad, u"DateTime"));
+  }
+  d->ItemByName(u"When")->SetAsFloat(2.5);  // a float is no date-time either
+  EXPECT_THROW(d->ToRtti(&w, TypeOf<TWide>()), Exception);
+}
+
+TEST(ReflectionWrite, ArraysTakeTheChildrenByPosition) {
+  Doc d = NewDoc();
+  d->Parse(u"[1,2,3]");
+  std::vector<int32_t> dynamic{7, 7, 7, 7, 7};
+  d->ToRtti(&dynamic, TypeOf<std::vector<int32_t>>());
+  EXPECT_EQ(dynamic, (std::vector<int32_t>{1, 2, 3}));
+  PTypeInfo alias = MakeDynArrayType(TypeOf<std::vector<int32_t>>(), u"TReflectionInts");
+  EXPECT_EQ(MessageOf([&] { d->ToRtti(&dynamic, alias); }), Format(kNoRttiType, u"TReflectionInts"));
+
+  std::array<int32_t, 2> pair{0, 0};
+  d->ToRtti(&pair, TypeOf<std::array<int32_t, 2>>());
+  EXPECT_EQ(pair, (std::array<int32_t, 2>{1, 2}));
+  d->Parse(u"[9]");
+  d->ToRtti(&pair, TypeOf<std::array<int32_t, 2>>());
+  EXPECT_EQ(pair, (std::array<int32_t, 2>{9, 2}));
+
+  // Elements of every kind: characters take the first code unit, currency
+  // rounds to its four places, records and nested arrays are written in place.
+  d->Parse(uR"(["xy",""])");
+  std::vector<char16_t> chars;
+  d->ToRtti(&chars, TypeOf<std::vector<char16_t>>());
+  EXPECT_EQ(chars, (std::vector<char16_t>{u'x', 0}));
+  std::vector<char> ansi;
+  d->ToRtti(&ansi, TypeOf<std::vector<char>>());
+  EXPECT_EQ(ansi, (std::vector<char>{'x', 0}));
+  d->Parse(u"[1.23456,-1.23454,2]");
+  std::vector<Currency> money;
+  d->ToRtti(&money, TypeOf<std::vector<Currency>>());
+  EXPECT_EQ(money, (std::vector<Currency>{{12346}, {-12345}, {20000}}));
+  d->Parse(uR"([{"N":4,"E":2},{"S":"b"}])");
+  std::vector<TPlain> records(1);
+  records[0].S = u"kept";
+  d->ToRtti(&records, TypeOf<std::vector<TPlain>>());
+  ASSERT_EQ(records.size(), 2u);
+  EXPECT_EQ(records[0].N, 4);
+  EXPECT_EQ(records[0].S, u"kept");
+  EXPECT_EQ(records[0].E, shTriangle);
+  EXPECT_EQ(records[1].S, u"b");
+  d->Parse(u"[[1],[2,3]]");
+  std::vector<std::vector<int64_t>> nested;
+  d->ToRtti(&nested, TypeOf<std::vector<std::vector<int64_t>>>());
+  EXPECT_EQ(nested, (std::vector<std::vector<int64_t>>{{1}, {2, 3}}));
+}
+
+TEST(ReflectionWrite, ObjectsTakeTheirWritableProperties) {
+  TPerson person;
+  TPerson buddy;
+  person.SetFriend(&buddy);
+  person.SetColor(1);
+  Doc d = NewDoc();
+  d->Parse(uR"({"age":41,"Name":"Bo","Id":"ignored","Shape":"shSquare","Shapes":"[shCircle,shTriangle]",
+               "Active":true,"Born":"2001-02-03","Big":8589934592,"Color":"clRed","Notes":"x\ny",
+               "Friend":{"Age":5},"Unknown":1})");
+  d->ToRtti(&person, TypeOf<TPerson>());
+  EXPECT_EQ(person.Age(), 41);  // property names match without regard to case
+  EXPECT_EQ(person.Name(), u"Bo");
+  EXPECT_EQ(person.Shape(), shSquare);
+  EXPECT_EQ(person.Shapes(), (TShapes{shCircle, shTriangle}));
+  EXPECT_TRUE(person.Active());
+  EXPECT_EQ(static_cast<double>(person.Born()), static_cast<double>(EncodeDate(2001, 2, 3)));
+  EXPECT_EQ(person.Big(), int64_t{1} << 33);
+  EXPECT_EQ(person.Color(), 255);  // an identifier of the property's integer type
+  EXPECT_EQ(person.Notes()->Count(), 2);
+  EXPECT_EQ(buddy.Age(), 5);
+  d->Parse(uR"({"Color":"clBlue","Shape":0,"Shapes":1})");
+  d->ToRtti(&person, TypeOf<TPerson>());
+  EXPECT_EQ(person.Color(), 255);  // an unknown identifier sets nothing
+  EXPECT_EQ(person.Shape(), shCircle);
+  EXPECT_EQ(person.Shapes(), TShapes{shCircle});
+
+  // A record property is written through a copy that is set back.
+  TWithRecord holder;
+  d->Parse(uR"({"Inner":{"A":5}})");
+  d->ToRtti(&holder, TypeOf<TWithRecord>());
+  EXPECT_EQ(holder.Inner().A, 5);
+}
+
+TEST(ReflectionWrite, CollectionsAreFilledAfterOrInsteadOfTheirItems) {
+  Doc d = NewDoc();
+  d->Parse(uR"({"Items":[{"Title":"a"},{}]})");
+  for (bool clear : {false, true}) {
+    TPerson person;
+    person.Items()->Add();
+    d->ToRtti(&person, TypeOf<TPerson>(), clear);
+    ASSERT_EQ(person.Items()->Count(), clear ? 2 : 3);
+    EXPECT_EQ(static_cast<TItem*>(person.Items()->Items(clear ? 0 : 1))->Title(), u"a");
+  }
+  // A collection as the target itself.
+  TCollection items(TypeOf<TItem>());
+  items.Add();
+  d->ItemByName(u"Items")->ToRtti(&items, TypeOf<TCollection>());
+  EXPECT_EQ(items.Count(), 3);
+  // A collection of an object inside the target is always refilled.
+  TPerson person, buddy;
+  person.SetFriend(&buddy);
+  buddy.Items()->Add();
+  d->Parse(uR"({"Friend":{"Items":[{"Title":"b"}]}})");
+  d->ToRtti(&person, TypeOf<TPerson>(), false);
+  ASSERT_EQ(buddy.Items()->Count(), 1);
+  EXPECT_EQ(static_cast<TItem*>(buddy.Items()->Items(0))->Title(), u"b");
+}
+
+TEST(ReflectionWrite, ReflectedValuesAreWrittenInPlace) {
+  Doc d = NewDoc();
+  d->Parse(uR"({"A":8})");
+  TValue record = TValue::From(TNested{1});
+  d->ToRtti(record);
+  EXPECT_EQ(static_cast<const TNested*>(record.GetReferenceToRawData())->A, 8);
+  TPerson person;
+  d->Parse(uR"({"Age":2})");
+  d->ToRtti(TValue::FromObject(&person));
+  EXPECT_EQ(person.Age(), 2);
+  d->ToRtti(TValue());
+  d->ToRtti(TValue::FromObject(nullptr));
+  d->ToRtti(TValue::FromInt32(1));  // other kinds do nothing
+}
+
+// ---- Calling methods.
+
+TEST(ReflectionInvoke, CallsTheMethodWithArgumentsByParameterName) {
+  TPerson person;
+  const TValue self = TValue::FromObject(&person);
+  Doc d = NewDoc();
+  d->SetName(u"Add");
+  d->Add(u"B", 2);
+  d->Add(u"A", 1);
+  EXPECT_EQ(d->Invoke(self).AsInteger(), 3);
+
+  struct Case {
+    const char16_t* name;
+    const char16_t* args;
+    std::u16string result;
+  } cases[] = {
+      {u"Scale", uR"({"Factor":{"Type":4,"Value":2.5}})", u"5"},
+      {u"Scale", uR"({"Factor":{"Value":1.5}})", u"3"},
+      {u"Describe", uR"({"Text":{"Type":18,"Value":"t"},"C":{"Type":2,"Value":"cq"},"W":{"Type":9,"Value":"wz"}})",
+       u"tcw"},
+      {u"Describe", uR"({"Text":{"Type":5,"Value":"s"},"C":{"Type":2,"Value":""},"W":{"Type":9,"Value":"w"}})",
+       std::u16string(u"s\0w", 3)},  // an empty text gives the character 0
+      {u"Join", uR"({"Ansi":{"Type":10,"Value":"an"},"Wide":{"Type":11,"Value":"si"}})", u"ansi"},
+      {u"Add", uR"({"A":{"Type":1,"Value":"4"},"B":{"Type":3,"Value":5}})", u"9"},
+      {u"Twice", uR"({"N":21})", u"42"},
+  };
+  for (const auto& c : cases) {
+    d->Parse(c.args);
+    d->SetName(c.name);
+    EXPECT_EQ(d->Invoke(self).ToString(), c.result);
+  }
+  // A static method is found through a class reference too.
+  d->Parse(uR"({"N":4})");
+  d->SetName(u"Twice");
+  EXPECT_EQ(d->Invoke(TValue::FromClass(TypeOf<TPerson>())).AsInteger(), 8);
+  // A procedure gives the empty value.
+  d->Parse(u"{}");
+  d->SetName(u"Touch");
+  EXPECT_TRUE(d->Invoke(self).IsEmpty());
+  EXPECT_EQ(person.Touched(), 1);
+}
+
+TEST(ReflectionInvoke, ErrorsNameTheMethodOrTheParameter) {
+  TPerson person;
+  const TValue self = TValue::FromObject(&person);
+  Doc d = NewDoc();
+  struct Case {
+    const char16_t* name;
+    const char16_t* args;
+    const char16_t* message;
+  } cases[] = {
+      {u"Add", uR"({"A":1,"B":2,"C":3})", u"指定的函数 Add 不存在。"},
+      {u"Missing", u"{}", u"指定的函数 Missing 不存在。"},
+      {u"Add", uR"({"A":1,"C":2})", u"参数 B 同名的结点未找到。"},
+      {u"Add", uR"({"A":{"Type":1},"B":2})", u"参数 A 同名的结点未找到。"},
+      {u"Add", uR"({"A":{},"B":2})", u"参数 A 同名的结点未找到。"},
+      {u"Add", uR"({"A":{"Type":99,"Value":1},"B":2})", u"参数 A 同名的结点未找到。"},
+      {u"Add", uR"({"A":{"Type":6,"Value":1},"B":2})", u"参数 A 同名的结点未找到。"},
+  };
+  for (const auto& c : cases) {
+    d->Parse(c.args);
+    d->SetName(c.name);
+    EXPECT_EQ(MessageOf([&] { d->Invoke(self); }), c.message);
+  }
+}
+
+TEST(ReflectionInvoke, ObjectsClassesAndBlocksPassOnlyAsIssuedHandles) {
+  TPerson person;
+  const TValue self = TValue::FromObject(&person);
+  Doc d = NewDoc();
+  auto call = [&](const char16_t* name, const char16_t* param, int kind, int64_t value) {
+    d->Parse(u"{}");
+    d->SetName(name);
+    TQJson* arg = d->Add(param, jdtObject);
+    arg->Add(u"Type", kind);
+    arg->Add(u"Value", value);
+    return d->Invoke(self);
+  };
+  TStringList list;
+  EXPECT_EQ(call(u"NameOf", u"Target", 7, ObjectHandle(&list)).AsString(), u"TStringList");
+  EXPECT_EQ(call(u"ClassNameOf", u"Class", 19, ClassHandle(TypeOf<TItem>())).AsString(), u"reflection_test::TItem");
+  int32_t block = 77;
+  const int64_t blockHandle = RegisterBlock(&block);
+  EXPECT_EQ(call(u"Peek", u"Block", 20, blockHandle).AsInteger(), 77);
+  UnregisterBlock(blockHandle);
+
+  // Raw addresses, handles of another kind and handles of ended objects are refused.
+  int64_t ended;
+  {
+    TStringList gone;
+    ended = ObjectHandle(&gone);
+  }
+  const struct {
+    const char16_t* name;
+    const char16_t* param;
+    int kind;
+    int64_t value;
+  } refused[] = {
+      {u"NameOf", u"Target", 7, reinterpret_cast<intptr_t>(&list)},
+      {u"NameOf", u"Target", 7, ended},
+      {u"NameOf", u"Target", 7, ClassHandle(TypeOf<TItem>())},
+      {u"ClassNameOf", u"Class", 19, reinterpret_cast<intptr_t>(TypeOf<TItem>())},
+      {u"Peek", u"Block", 20, reinterpret_cast<intptr_t>(&block)},
+      {u"Peek", u"Block", 20, blockHandle},
+  };
+  for (const auto& r : refused) {
+    EXPECT_EQ(MessageOf([&] { call(r.name, r.param, r.kind, r.value); }), Format(u"参数 %s 同名的结点未找到。", r.param));
+  }
 }

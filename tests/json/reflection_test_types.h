@@ -133,8 +133,11 @@ class TWithRecord : public platform::TObject {
   PLATFORM_CLASS_INFO
   int32_t First() const { return 1; }
   void SetFirst(int32_t) {}
-  TNested Inner() const { return {}; }
-  void SetInner(const TNested&) {}
+  TNested Inner() const { return FInner; }
+  void SetInner(const TNested& v) { FInner = v; }
+
+ private:
+  TNested FInner;
 };
 
 inline platform::PTypeInfo ColorType() {
