@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "json/compact_string.h"
+#include "json/containers_fwd.h"
 #include "platform/bcd.h"
+#include "platform/classes.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/rtti.h"
 #include "platform/streams.h"
 #include "platform/types.h"
 #include "platform/variant.h"
@@ -250,6 +253,14 @@ class TQJson {
   // array elements and unnamed members appear as "[index]".
   std::u16string GetRelPath(const TQJson* AParent, char16_t APathDelimiter) const;
 
+  // ---- Matching and enumerating.
+  // Starts a chain of matches with this node alone as the first candidate
+  // (see IQJsonContainer::Match); raises for a pattern the engine rejects.
+  std::shared_ptr<IQJsonContainer> Match(std::u16string_view ARegex, TQJsonMatchSettings AMatches);
+  // Walks the children by MoveNext/Current; children added during the walk
+  // are seen. (Range-for over the node itself uses begin()/end() below.)
+  TQJsonEnumerator GetEnumerator();
+
   // ---- Tree editing.
   void Delete(std::u16string_view AName);
   void Delete();
@@ -381,6 +392,19 @@ class TQJson {
   static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
   static std::u16string BuildJsonString(const std::u16string& S);
   static std::u16string JsonUnescape(const std::u16string& S);
+
+  // ---- Reflection: documents from and into the program's records, objects
+  // and arrays, and methods called by name. A class source or target is the
+  // object itself (a TObject*), a record or static array its address, a
+  // dynamic array the address of its std::vector.
+  void FromRtti(const void* ASource, platform::PTypeInfo AType);
+  void FromRtti(const platform::TValue& AInstance);
+  platform::TValue ToRttiValue() const;
+  void ToRtti(void* ADest, platform::PTypeInfo AType, bool AClearCollections = false);
+  void ToRtti(const platform::TValue& AInstance, bool AClearCollections = false);
+  // Calls the method named like this node on the object, class reference or
+  // record AInstance, with arguments taken from the children by parameter name.
+  platform::TValue Invoke(const platform::TValue& AInstance);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -574,3 +598,6 @@ class TQJsonPool : public DIzizuzIvaz::TDIzizuzIvaz {
 TQJsonPool* SharedNodePool();
 
 }  // namespace vozaz
+
+// Result containers and enumerators need the complete node class.
+#include "json/containers.h"
