@@ -4,6 +4,7 @@
 
 #include "json/vozaz.h"
 #include "platform/format.h"
+#include "platform/regex.h"
 #include "text/dadevar.h"
 
 namespace vozaz {
@@ -110,6 +111,20 @@ struct TQJson::TTraversal {
       }
       if (ANest) ItemByName(child, AName, AHash, AIgnoreCase, AList, ANest, AFound);
     }
+  }
+
+  static int ItemByRegex(TQJson* ANode, platform::TRegEx& ARegex, std::vector<TQJson*>& AList, bool ANest) {
+    int found = 0;
+    const int n = ANode->Count();
+    for (int i = 0; i < n; ++i) {
+      TQJson* child = ANode->FValue.list.items[i];
+      if (ARegex.IsMatch(child->FName.View())) {
+        AList.push_back(child);
+        ++found;
+      }
+      if (ANest) found += ItemByRegex(child, ARegex, AList, ANest);
+    }
+    return found;
   }
 
   // ---- Value tests. The variant's text is made once per search, when first needed.
@@ -289,6 +304,11 @@ int TQJson::ItemByName(std::u16string_view AName, std::vector<TQJson*>& AList, b
   int found = 0;
   TTraversal::ItemByName(this, AName, HashName(AName), FIgnoreCase, AList, ANest, found);
   return found;
+}
+
+int TQJson::ItemByRegex(std::u16string_view ARegex, std::vector<TQJson*>& AList, bool ANest) {
+  platform::TRegEx regex(ARegex);  // compiled once for the whole walk
+  return TTraversal::ItemByRegex(this, regex, AList, ANest);
 }
 
 }  // namespace vozaz

@@ -342,6 +342,10 @@ class TQJson {
   // AName exactly (no path or index form); returns how many, or -1 for an
   // empty name, which appends nothing.
   int ItemByName(std::u16string_view AName, std::vector<TQJson*>& AList, bool ANest);
+  // Appends to AList the children (ANest: descendants, in pre-order) whose
+  // names the regular expression matches anywhere (case-sensitive); returns
+  // how many. Raises ERegularExpressionError for an empty or bad pattern.
+  int ItemByRegex(std::u16string_view ARegex, std::vector<TQJson*>& AList, bool ANest);
 
  private:
   struct TOrdering;    // json/ordering.cpp

@@ -7,6 +7,8 @@
 #include "json/vozaz.h"
 #include "node_test_support.h"
 #include "platform/datetime.h"
+#include "platform/exceptions.h"
+#include "platform/format.h"
 #include "platform/variant.h"
 #include "query_test_support.h"
 
@@ -292,4 +294,42 @@ TEST(Traversal, ItemByNameCollectsExactNamesInPreOrder) {
   d->SetIgnoreCase(true);
   list.clear();
   EXPECT_EQ(d->ItemByName(u"N", list, true), 3);
+}
+
+TEST(Traversal, ItemByRegexMatchesNamesAnywhere) {
+  // The window's document: records "0" to "1000", each with "test1" to "test9" and "test0".
+  auto d = Parsed(u"{}");
+  const char16_t* members[] = {u"test1", u"test2", u"test3", u"test4", u"test5",
+                               u"test6", u"test7", u"test8", u"test9", u"test0"};
+  for (int i = 0; i <= 1000; ++i) {
+    TQJson* record = d->Add(platform::IntToStr(i), jdtObject);
+    for (const char16_t* m : members) record->Add(m)->SetAsString(u"text");
+  }
+
+  std::vector<TQJson*> list;
+  EXPECT_EQ(d->ItemByRegex(u"^t", list, false), 0);
+  EXPECT_TRUE(list.empty());
+
+  EXPECT_EQ(d->ItemByRegex(u"0$", list, false), 101);
+  ASSERT_EQ(list.size(), 101u);
+  for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(list[i], d->Items(static_cast<int>(i) * 10));
+
+  list.clear();
+  EXPECT_EQ(d->ItemByRegex(u"^t", list, true), 10010);
+  ASSERT_EQ(list.size(), 10010u);
+  EXPECT_EQ(list[0], d->Items(0)->Items(0));
+  EXPECT_EQ(list[10], d->Items(1)->Items(0));
+  EXPECT_EQ(list.back(), d->Items(1000)->Items(9));
+
+  // Case-sensitive by default; the pattern's own option can fold case.
+  list.clear();
+  EXPECT_EQ(d->Items(5)->ItemByRegex(u"^TEST[12]$", list, false), 0);
+  EXPECT_EQ(d->Items(5)->ItemByRegex(u"(?i)^TEST[12]$", list, false), 2);
+
+  // A pattern the engine refuses raises before anything is appended.
+  list.clear();
+  EXPECT_EQ(MessageOf([&] { d->ItemByRegex(u"", list, true); }),
+            u"A regular expression specified in RegEx is required");
+  EXPECT_THROW(d->ItemByRegex(u"(", list, true), platform::ERegularExpressionError);
+  EXPECT_TRUE(list.empty());
 }
