@@ -297,7 +297,7 @@ class TQJson {
   // A new parentless object, owned by the caller, of copies: each child found
   // on one side only, and each pair of same-named differing children as an
   // object of "Value1" and "Value2" (once from each side); the two nodes
-  // themselves when their kinds differ.
+  // themselves when their kinds differ or they are differing values.
   TQJson* Diff(TQJson* AJson);
   // A new parentless object, owned by the caller, of copies of the
   // same-named, same-kind children that hold the same value, and of the
