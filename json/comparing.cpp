@@ -45,8 +45,8 @@ struct TQJson::TComparison {
   }
 
   // One direction of Diff: the children of A against those of B.
-  static void DiffPass(TQJson* AResult, TQJson* A, TQJson* B, bool AKindsDiffer) {
-    if (AKindsDiffer) {
+  static void DiffPass(TQJson* AResult, TQJson* A, TQJson* B, bool AWholeNodesDiffer) {
+    if (AWholeNodesDiffer) {
       AddCopy(AResult, A->FName.View(), A);
       return;
     }
@@ -83,9 +83,12 @@ TQJson* TQJson::Diff(TQJson* AJson) {
     TComparison::AddCopy(result.get(), FName.View(), this);
     return result.release();
   }
-  const bool kindsDiffer = FDataType != AJson->FDataType;
-  TComparison::DiffPass(result.get(), this, AJson, kindsDiffer);
-  TComparison::DiffPass(result.get(), AJson, this, kindsDiffer);
+  // Two values have no children to compare: when they differ, they are
+  // reported whole, as two nodes of different kinds are.
+  const bool wholeNodesDiffer = FDataType != AJson->FDataType ||
+                                (!IsContainerKind(FDataType) && !TComparison::SameStoredValue(this, AJson));
+  TComparison::DiffPass(result.get(), this, AJson, wholeNodesDiffer);
+  TComparison::DiffPass(result.get(), AJson, this, wholeNodesDiffer);
   return result.release();
 }
 

@@ -297,7 +297,7 @@ class TQJson {
   // A new parentless object, owned by the caller, of copies: each child found
   // on one side only, and each pair of same-named differing children as an
   // object of "Value1" and "Value2" (once from each side); the two nodes
-  // themselves when their kinds differ.
+  // themselves when their kinds differ or they are differing values.
   TQJson* Diff(TQJson* AJson);
   // A new parentless object, owned by the caller, of copies of the
   // same-named, same-kind children that hold the same value, and of the
@@ -308,9 +308,49 @@ class TQJson {
   // correspond by position, all others by name. ASource stays as it was.
   void Merge(TQJson* ASource, TQJsonMergeMethod AMethod);
 
+  // ---- Traversal, search and filtering (json/traversal.cpp). Only the
+  // descendants are offered or tested, never this node; children go in index
+  // order. A callback's ASender is this node whatever the depth.
+  // Offers the children (ANest: all descendants, each before its subtree)
+  // until a callback sets Accept to false. No callback: nothing happens.
+  void ForEach(TQJsonFilterEvent ACallback, bool ANest, void* ATag);
+  void ForEach(const TQJsonFilterEventA& ACallback, bool ANest, void* ATag);
+  // The first child the filter accepts (ANest: the first descendant, the
+  // subtrees of rejected children searched), or nullptr.
+  TQJson* FindIf(void* ATag, bool ANest, TQJsonFilterEvent AFilter);
+  TQJson* FindIf(void* ATag, bool ANest, const TQJsonFilterEventA& AFilter);
+  // Deletes the children the filter accepts; with ANest the descendants too,
+  // each offered before its parent. No filter: all children go.
+  void DeleteIf(void* ATag, bool ANest, TQJsonFilterEvent AFilter);
+  void DeleteIf(void* ATag, bool ANest, const TQJsonFilterEventA& AFilter);
+  // A new tree, owned by the caller, of this node and the descendants the
+  // filter accepts (a rejected child is left out with its subtree); names,
+  // kinds and values are copied, comments are not. No filter: Copy().
+  TQJson* CopyIf(void* ATag, TQJsonFilterEvent AFilter);
+  TQJson* CopyIf(void* ATag, const TQJsonFilterEventA& AFilter);
+  // Whether a child answers to ItemByName(AName); ANest searches the objects
+  // below, but not inside arrays.
+  bool ContainsName(std::u16string_view AName, bool ANest);
+  // Whether a value child (ANest: a value node below) equals AValue: loosely
+  // by text; strictly by kind (texts under this node's case rule, numbers as
+  // variants, date-times within tolerance; decimals never).
+  bool ContainsValue(const platform::Variant& AValue, bool ANest, bool AStrict);
+  // The index of the first child equal to AValue, or -1; a variant array
+  // equals a container whose children equal its elements in order.
+  int IndexOfValue(const platform::Variant& AValue, bool AStrict);
+  // Appends to AList the children (ANest: descendants, in pre-order) named
+  // AName exactly (no path or index form); returns how many, or -1 for an
+  // empty name, which appends nothing.
+  int ItemByName(std::u16string_view AName, std::vector<TQJson*>& AList, bool ANest);
+  // Appends to AList the children (ANest: descendants, in pre-order) whose
+  // names the regular expression matches anywhere (case-sensitive); returns
+  // how many. Raises ERegularExpressionError for an empty or bad pattern.
+  int ItemByRegex(std::u16string_view ARegex, std::vector<TQJson*>& AList, bool ANest);
+
  private:
   struct TOrdering;    // json/ordering.cpp
   struct TComparison;  // json/comparing.cpp
+  struct TTraversal;   // json/traversal.cpp
 
  public:
   // ---- JSON text out (encoder).

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
+#include "platform/classes.h"
+
 namespace zuruzoz {
 
 // Stateless: every method ignores its object, so any instance serves. The
 // methods are non-static so that they bind as method-pointer comparers.
-class TDUZUdavovoz {
+class TDUZUdavovoz : public platform::TObject {
  public:
   // The two pointers' own low 32 bits as signed integers: -1, 0 or 1.
   int IntComp(void* P1, void* P2);

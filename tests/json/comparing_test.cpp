@@ -100,10 +100,15 @@ TEST(Comparing, DiffListsDifferingChildrenFromBothSides) {
   EXPECT_EQ(q->Parent(), doc.get());
   EXPECT_EQ(Compact(doc.get()), u"{\"p\":{\"a\":1},\"q\":[1]}");
 
-  // Two equal values, or a value against itself, have no children to differ in.
+  // Two values: equal ones make no entry, differing ones are reported whole.
   auto one = Parsed(u"1");
-  std::unique_ptr<TQJson> none(one->Diff(one.get()));
+  std::unique_ptr<TQJson> none(one->Diff(Parsed(u"1").get()));
   EXPECT_EQ(none->Count(), 0);
+  auto two = Parsed(u"2");
+  one->SetName(u"p");
+  two->SetName(u"q");
+  std::unique_ptr<TQJson> values(one->Diff(two.get()));
+  EXPECT_EQ(Compact(values.get()), u"{\"p\":1,\"q\":2}");
 }
 
 TEST(Comparing, IntersectKeepsWhatBothHold) {
