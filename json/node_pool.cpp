@@ -59,6 +59,17 @@ void RecycleNode(TQJson* AJson) {
     }
     AJson->FValue.list.count = 0;
   }
+  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
+  // A node that will not be kept is freed as it is: clearing it first would
+  // be wasted work (most nodes of a large document end this way).
+  if (pool == nullptr) {
+    delete AJson;
+    return;
+  }
+  if (pool->Full() && !pool->BeforePush().Assigned()) {
+    pool->Discard(AJson);
+    return;
+  }
   AJson->SetDataType(jdtNull);
   if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
   // A recycled node must not carry its former document's comment or user data
@@ -68,11 +79,7 @@ void RecycleNode(TQJson* AJson) {
     AJson->FExtras = nullptr;
   }
   AJson->FCommentStyle = jcsInherited;
-  if (TQJsonPool* pool = NodePool.load(std::memory_order_acquire)) {
-    pool->Push(AJson);
-  } else {
-    delete AJson;
-  }
+  pool->Push(AJson);
 }
 
 TQJson* TQJson::NewChildNode() {

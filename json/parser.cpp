@@ -191,17 +191,6 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
   }
 }
 
-// A non-zero decimal of `ACount` significant digits, `APlaces` of them after
-// the point, as the record TryStrToBcd makes of its text (integer digits
-// without leading zeros, every fraction digit kept).
-platform::TBcd PackDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
-  platform::TBcd value;
-  detail::PackDigitPairs(ADigits, ACount, value.Fraction);
-  value.Precision = static_cast<uint8_t>(ACount);
-  value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
-  return value;
-}
-
 // Where the text starts after a byte-order mark. Text in the other byte order
 // (mark U+FFFE) is swapped into `ASwapped`, never in place.
 const char16_t* SkipTextBom(const char16_t* p, std::u16string& ASwapped) {
@@ -436,6 +425,7 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
     if (*p != closer) return jpcNoValue;
     ++p;
     SkipGap(p, AContext.Comment, 0, AContext.Strict);
+    if (FDataType == kind) FitChildList();
   } catch (...) {
     Clear();
     throw;
@@ -589,10 +579,14 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
   } else if (overflow || fractionDigit) {
-    // Non-zero; too many digits for the record need the rounding of the text conversion.
-    SetAsBcd(count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces
-                 ? PackDecimal(digits, count, places, negative)
-                 : platform::StrToBcd(text));
+    // Non-zero, kept as the record TryStrToBcd makes of its text (integer
+    // digits without leading zeros, every fraction digit kept); too many
+    // digits for the record need the rounding of the text conversion.
+    if (count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces) {
+      SetParsedDecimal(digits, count, places, negative);
+    } else {
+      SetAsBcd(platform::StrToBcd(text));
+    }
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }

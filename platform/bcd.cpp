@@ -15,7 +15,7 @@ constexpr uint8_t kPlacesMask = 0x3F;
 // Exponents are read up to this size; anything larger cannot fit 64 digits.
 constexpr int64_t kExponentLimit = 1000000000;
 
-uint8_t DigitOf(const TBcd& bcd, int index) {
+inline uint8_t DigitOf(const TBcd& bcd, int index) {
   uint8_t byte = bcd.Fraction[index >> 1];
   return (index & 1) != 0 ? byte & 0x0F : byte >> 4;
 }
@@ -158,23 +158,36 @@ TBcd StrToBcd(std::u16string_view text, const TFormatSettings& settings) {
 }
 
 size_t BcdToChars(const TBcd& value, char16_t (&out)[BcdToStrMaxLength]) noexcept {
-  BcdLayout layout = LayoutOf(value);
-  if (!layout.valid) return 0;
+  const int count = value.Precision;
+  const int places = value.SignSpecialPlaces & kPlacesMask;
+  if (count > MaxBcdDigits || places > count) return 0;
+  const int intEnd = count - places;
+  int intBegin = 0;  // leading zeros of the integer part are dropped
+  while (intBegin < intEnd && DigitOf(value, intBegin) == 0) ++intBegin;
+  // The text is written in one pass, which also finds nibbles above 9 (a
+  // malformed record) and whether any digit is non-zero; the sign written
+  // first is overwritten when the value turns out to be zero.
+  unsigned bad = 0, nonZero = 0;
   char16_t* p = out;
-  if (layout.zero) {
-    *p++ = u'0';
+  if ((value.SignSpecialPlaces & kNegative) != 0) *p++ = u'-';
+  auto put = [&](int k) {
+    const unsigned digit = DigitOf(value, k);
+    bad |= digit + 6;  // bit 4 is set exactly for a nibble above 9
+    nonZero |= digit;
+    *p++ = static_cast<char16_t>(u'0' + digit);
+  };
+  if (intBegin == intEnd) *p++ = u'0';
+  for (int k = intBegin; k < intEnd; ++k) put(k);
+  if (places > 0) {
+    *p++ = u'.';
+    for (int k = intEnd; k < count; ++k) put(k);
+  }
+  if ((bad & 0x10) != 0) return 0;
+  if (nonZero == 0) {
+    out[0] = u'0';
     return 1;
   }
-  if (layout.negative) *p++ = u'-';
-  if (layout.intBegin == layout.intEnd) *p++ = u'0';
-  for (int k = layout.intBegin; k < layout.intEnd; ++k)
-    *p++ = static_cast<char16_t>(u'0' + DigitOf(value, k));
-  if (layout.intEnd < layout.count) {
-    *p++ = u'.';
-    for (int k = layout.intEnd; k < layout.count; ++k)
-      *p++ = static_cast<char16_t>(u'0' + DigitOf(value, k));
-  }
-  return p - out;
+  return static_cast<size_t>(p - out);
 }
 
 std::u16string BcdToStr(const TBcd& value) {
