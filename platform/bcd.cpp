@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "platform/exceptions.h"
@@ -161,31 +162,42 @@ size_t BcdToChars(const TBcd& value, char16_t (&out)[BcdToStrMaxLength]) noexcep
   const int count = value.Precision;
   const int places = value.SignSpecialPlaces & kPlacesMask;
   if (count > MaxBcdDigits || places > count) return 0;
-  const int intEnd = count - places;
-  int intBegin = 0;  // leading zeros of the integer part are dropped
-  while (intBegin < intEnd && DigitOf(value, intBegin) == 0) ++intBegin;
-  // The text is written in one pass, which also finds nibbles above 9 (a
-  // malformed record) and whether any digit is non-zero; the sign written
-  // first is overwritten when the value turns out to be zero.
+  // Every digit as text first, a byte (two digits) at a time; the same pass
+  // finds nibbles above 9 (a malformed record) and whether any digit is not 0.
+  char16_t digits[MaxBcdDigits];
   unsigned bad = 0, nonZero = 0;
-  char16_t* p = out;
-  if ((value.SignSpecialPlaces & kNegative) != 0) *p++ = u'-';
-  auto put = [&](int k) {
-    const unsigned digit = DigitOf(value, k);
-    bad |= digit + 6;  // bit 4 is set exactly for a nibble above 9
-    nonZero |= digit;
-    *p++ = static_cast<char16_t>(u'0' + digit);
-  };
-  if (intBegin == intEnd) *p++ = u'0';
-  for (int k = intBegin; k < intEnd; ++k) put(k);
-  if (places > 0) {
-    *p++ = u'.';
-    for (int k = intEnd; k < count; ++k) put(k);
+  const int pairs = count >> 1;
+  for (int i = 0; i < pairs; ++i) {
+    const unsigned byte = value.Fraction[i];
+    const unsigned high = byte >> 4, low = byte & 0x0F;
+    bad |= (high + 6) | (low + 6);  // bit 4 is set exactly for a nibble above 9
+    nonZero |= byte;
+    // Both units in one store: the first digit in the low half.
+    const uint32_t text = (u'0' + high) | ((u'0' + low) << 16);
+    std::memcpy(digits + 2 * i, &text, sizeof text);
+  }
+  if ((count & 1) != 0) {  // the low half of the last byte is no digit
+    const unsigned high = value.Fraction[pairs] >> 4;
+    bad |= high + 6;
+    nonZero |= high;
+    digits[count - 1] = static_cast<char16_t>(u'0' + high);
   }
   if ((bad & 0x10) != 0) return 0;
+  char16_t* p = out;
   if (nonZero == 0) {
-    out[0] = u'0';
+    *p = u'0';
     return 1;
+  }
+  if ((value.SignSpecialPlaces & kNegative) != 0) *p++ = u'-';
+  // Leading zeros of the integer part are dropped ("0" when none is left).
+  const int intEnd = count - places;
+  int k = 0;
+  while (k < intEnd && digits[k] == u'0') ++k;
+  if (k == intEnd) *p++ = u'0';
+  for (; k < intEnd; ++k) *p++ = digits[k];
+  if (places > 0) {
+    *p++ = u'.';
+    for (; k < count; ++k) *p++ = digits[k];
   }
   return static_cast<size_t>(p - out);
 }
