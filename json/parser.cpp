@@ -6,6 +6,7 @@
 #include <climits>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
@@ -359,8 +360,8 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 
 // ---------------------------------------------------------------- readers
 
-TQJson* TQJson::AddParsedChild() {
-  TQJson* n = NewChildNode();
+TQJson* TQJson::AddParsedChild(TQJsonPool* APlainPool) {
+  TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
   // A fresh node is attached directly; anything else takes the checks of Add.
   if (n == this || n->FParent != nullptr || n->Count() != 0) {
     Add(n);
@@ -401,11 +402,14 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   const char16_t closer = *p == u'{' ? u'}' : u']';
   const TQJsonDataType kind = closer == u'}' ? jdtObject : jdtArray;
   SetDataType(kind);
+  // A node of this very class makes its children as NewChildNode does, so
+  // they may come from the plain pool directly.
+  TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
   try {
     ++p;
     SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
     while (*p != 0 && *p != closer) {
-      TQJson* child = AddParsedChild();
+      TQJson* child = AddParsedChild(plainPool);
       if (!AContext.Comment.empty()) {
         child->SetComment(AContext.Comment);
         AContext.Comment.clear();

@@ -395,8 +395,8 @@ class TQJson {
   int ParseBody(TParseContext& AContext, const char16_t*& p);
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
-  // A new last child from NewChildNode.
-  TQJson* AddParsedChild();
+  // A new last child from NewChildNode, or from APlainPool when given.
+  TQJson* AddParsedChild(TQJsonPool* APlainPool);
 
  private:
   friend void RecycleNode(TQJson* AJson);

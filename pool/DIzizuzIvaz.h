@@ -61,6 +61,10 @@ class TDIzizuzIvaz {
   // Hands an item back without keeping it, as Push does when the pool is
   // full: BeforePush, then the free event.
   void Discard(void* p);
+  // Whether no item is kept (a hint, like Full).
+  bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
+  // Whether Pop resets or reports the items it hands out.
+  bool HasPopHooks() const noexcept { return FPopHooks; }
 
   int Count() const;
   int Size() const;
