@@ -31,6 +31,15 @@ const char16_t kEmptyText[1] = {0};
 
 inline bool IsValueEnd(char16_t c) { return c == u',' || c == u']' || c == u'}'; }
 
+// Whether the text at `p` starts with the lower-case literal `ALiteral` in
+// any case; the usual lower-case spelling is matched inline.
+template <size_t N>
+inline bool HasLiteral(const char16_t* p, const char16_t (&ALiteral)[N]) {
+  size_t i = 1;  // the first letter was matched by the caller's switch
+  while (i < N - 1 && p[i] == ALiteral[i]) ++i;
+  return i == N - 1 || dadevar::HasPrefixAt(p, ALiteral, true);
+}
+
 using detail::IsBlank;
 using detail::SkipBlanks;
 
@@ -475,21 +484,21 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
       return jpcOk;
     case u'f':
     case u'F':
-      if (!dadevar::HasPrefixAt(p, u"false", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"false")) return jpcNoValue;
       p += 5;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       SetAsBoolean(false);
       return jpcOk;
     case u't':
     case u'T':
-      if (!dadevar::HasPrefixAt(p, u"true", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"true")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       SetAsBoolean(true);
       return jpcOk;
     case u'n':
     case u'N':
-      if (!dadevar::HasPrefixAt(p, u"null", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"null")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       ResetNull();
