@@ -85,13 +85,10 @@ void RecycleNode(TQJson* AJson) {
     AJson->FValue.list.count = 0;
   }
   // A node that will not be kept is freed as it is: clearing it first would
-  // be wasted work (most nodes of a large document end this way).
-  if (pool == nullptr) {
+  // be wasted work (most nodes of a large document end this way). Events of
+  // the pool's user see it cleared, as before.
+  if (pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool))) {
     delete AJson;
-    return;
-  }
-  if (pool->Full() && !pool->BeforePush().Assigned()) {
-    pool->Discard(AJson);
     return;
   }
   AJson->SetDataType(jdtNull);

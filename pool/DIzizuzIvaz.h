@@ -58,9 +58,6 @@ class TDIzizuzIvaz {
   bool Full() const noexcept {
     return FInDestroy || FCount.load(std::memory_order_relaxed) >= FSize.load(std::memory_order_relaxed);
   }
-  // Hands an item back without keeping it, as Push does when the pool is
-  // full: BeforePush, then the free event.
-  void Discard(void* p);
   // Whether no item is kept (a hint, like Full).
   bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
   // Whether Pop resets or reports the items it hands out.

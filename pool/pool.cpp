@@ -86,11 +86,6 @@ void TDIzizuzIvaz::Push(void* p) {
   if (!kept) FreeItem(p);
 }
 
-void TDIzizuzIvaz::Discard(void* p) {
-  if (!FInDestroy && FBeforePush.Assigned()) FBeforePush(this, p);
-  FreeItem(p);
-}
-
 void* TDIzizuzIvaz::Pop() {
   void* item = nullptr;
   if (FCount.load(std::memory_order_relaxed) > 0) {

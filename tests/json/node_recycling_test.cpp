@@ -37,14 +37,17 @@ struct CountingEvents {
     AData = new TQJson();
   }
   void Free(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) {
+    auto* n = static_cast<TQJson*>(AData);
     ++freed;
-    delete static_cast<TQJson*>(AData);
+    if (!n->Name().empty() || n->DataType() != jdtNull) ++uncleared;
+    delete n;
   }
   TQJsonPool* pool;
   DIzizuzIvaz::TDIzizuzIvazNewItemEvent oldNew;
   DIzizuzIvaz::TDIzizuzIvazItemNotify oldFree;
   int made = 0;
   int freed = 0;
+  int uncleared = 0;
 };
 
 }  // namespace
@@ -55,14 +58,15 @@ TEST(NodeRecycling, ReplacedPoolEventsMakeAndFreeEveryParsedNode) {
   CountingEvents events(pool);
   {
     TQJson root;
-    root.Parse(ArrayText(3000));
-    ASSERT_EQ(root.Count(), 3000);
+    root.Parse(u"[" + ArrayText(2999) + u"]");
+    ASSERT_EQ(root.Items(0)->Count(), 2999);
     EXPECT_EQ(events.made, 3000);  // the root is no pool node
   }
   EXPECT_EQ(pool->Count(), 2048);
   EXPECT_EQ(events.freed, 3000 - 2048);
   pool->Clear();
   EXPECT_EQ(events.freed, 3000);
+  EXPECT_EQ(events.uncleared, 0);  // the free event sees nodes cleared, as the pool keeps them
 }
 
 TEST(NodeRecycling, PlainPoolIsTakenFromAndFilledAsBefore) {
