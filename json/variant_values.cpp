@@ -70,6 +70,9 @@ void TQJson::SetAsVariant(const Variant& Value) {
     case varBoolean:
       SetAsBoolean(VarToBoolean(Value));
       return;
+    case varRecord:
+      FromRtti(Value.RecordData(), static_cast<PTypeInfo>(Value.RecordTypeInfo()));
+      return;
     default:
       break;
   }

@@ -12,9 +12,12 @@
 #include <vector>
 
 #include "json/compact_string.h"
+#include "json/containers_fwd.h"
 #include "platform/bcd.h"
+#include "platform/classes.h"
 #include "platform/datetime.h"
 #include "platform/exceptions.h"
+#include "platform/rtti.h"
 #include "platform/streams.h"
 #include "platform/types.h"
 #include "platform/variant.h"
@@ -105,6 +108,10 @@ extern TBytesEncoder JsonBytesEncoder;
 extern TBytesDecoder JsonBytesDecoder;
 // The shared pool of recycled nodes; nullptr until first needed.
 extern std::atomic<TQJsonPool*> NodePool;
+
+}  // namespace vozaz
+#include "json/queries.h"  // a standalone header: included outside the namespace
+namespace vozaz {
 
 class TQJson {
  public:
@@ -223,6 +230,37 @@ class TQJson {
   bool IsParentOf(const TQJson* AChild) const;
   std::u16string ValueByName(std::u16string_view AName, std::u16string_view ADefVal);
 
+  // ---- Paths: member names and bracketed array indexes separated by ".",
+  // "/" or "\", such as "order.items[2].price". Lookups never raise and
+  // never create anything.
+  TQJson* ItemByPath(std::u16string_view APath);
+  bool Exists(std::u16string_view APath);
+  bool HasChild(std::u16string_view ANamePath, TQJson*& AChild);
+  std::u16string ValueByPath(std::u16string_view APath, std::u16string_view ADefVal);
+  bool BoolByPath(std::u16string_view APath, bool ADefVal);
+  int64_t IntByPath(std::u16string_view APath, int64_t ADefVal);
+  Extended FloatByPath(std::u16string_view APath, Extended ADefVal);
+  TDateTime DateTimeByPath(std::u16string_view APath, TDateTime ADefVal);
+  TBytes BytesByPath(std::u16string_view APath, const TBytes& ADefVal);
+  // The node at APath, creating every missing node along it; an empty path
+  // gives this node.
+  TQJson* ForcePath(std::u16string_view APath);
+  // The first child named AName, or a new child of kind AType.
+  TQJson* ForceName(std::u16string_view AName, TQJsonDataType AType);
+  // The path of this node from the top of its tree, separated by "\".
+  std::u16string Path() const;
+  // The path of this node as seen from AParent (nullptr: from the top);
+  // array elements and unnamed members appear as "[index]".
+  std::u16string GetRelPath(const TQJson* AParent, char16_t APathDelimiter) const;
+
+  // ---- Matching and enumerating.
+  // Starts a chain of matches with this node alone as the first candidate
+  // (see IQJsonContainer::Match); raises for a pattern the engine rejects.
+  std::shared_ptr<IQJsonContainer> Match(std::u16string_view ARegex, TQJsonMatchSettings AMatches);
+  // Walks the children by MoveNext/Current; children added during the walk
+  // are seen. (Range-for over the node itself uses begin()/end() below.)
+  TQJsonEnumerator GetEnumerator();
+
   // ---- Tree editing.
   void Delete(std::u16string_view AName);
   void Delete();
@@ -232,6 +270,49 @@ class TQJson {
   TQJson* Copy();
   TQJson* Clone();
 
+  // ---- Ordering (json/ordering.cpp). Children only move within their
+  // parent's list. Without a comparer, Sort orders by name when AByName, else
+  // by value as kind AByType (jdtUnknown: the kind the children hold). ANest
+  // sorts every object below, and every array unless sorting by name; the
+  // comparison chosen here serves all levels below.
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, TListSortCompareEvent AOnCompare);
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, TListSortCompare AOnCompare = nullptr);
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, const TListSortCompareFunc& AOnCompare);
+  // Any other callable, a lambda say, serves as the closure form.
+  template <class F>
+    requires std::is_invocable_r_v<int, F&, void*, void*> &&
+             (!std::is_same_v<std::remove_cvref_t<F>, TListSortCompareFunc>)
+  void Sort(bool AByName, bool ANest, TQJsonDataType AByType, F&& AOnCompare) {
+    Sort(AByName, ANest, AByType, TListSortCompareFunc(std::forward<F>(AOnCompare)));
+  }
+  void RevertOrder(bool ANest);
+  // Raises EArgumentOutOfRangeException unless both are child indices.
+  void ExchangeOrder(int AIndex1, int AIndex2);
+
+  // ---- Comparison and merging (json/comparing.cpp). Comments play no part.
+  // Same kinds and, for values, the same stored value bit for bit (no
+  // tolerance, case-sensitive texts); containers compare their children
+  // pairwise in order, names ignored.
+  bool Equals(const TQJson* AJson) const;
+  // A new parentless object, owned by the caller, of copies: each child found
+  // on one side only, and each pair of same-named differing children as an
+  // object of "Value1" and "Value2" (once from each side); the two nodes
+  // themselves when their kinds differ.
+  TQJson* Diff(TQJson* AJson);
+  // A new parentless object, owned by the caller, of copies of the
+  // same-named, same-kind children that hold the same value, and of the
+  // non-empty intersections of same-named containers.
+  TQJson* Intersect(TQJson* AJson);
+  // Copies the children of ASource into this node; AMethod says what a child
+  // that corresponds to an existing one does. Children of an array source
+  // correspond by position, all others by name. ASource stays as it was.
+  void Merge(TQJson* ASource, TQJsonMergeMethod AMethod);
+
+ private:
+  struct TOrdering;    // json/ordering.cpp
+  struct TComparison;  // json/comparing.cpp
+
+ public:
   // ---- JSON text out (encoder).
   // The JSON text of this node and its subtree; the node's own name is not
   // written. The overload with flags encodes with jesDoFormat and jesDoEscape
@@ -275,6 +356,19 @@ class TQJson {
   static bool BuildJsonString(dadevar::TDAdevarCatHelperW& ABuilder, const std::u16string& S);
   static std::u16string BuildJsonString(const std::u16string& S);
   static std::u16string JsonUnescape(const std::u16string& S);
+
+  // ---- Reflection: documents from and into the program's records, objects
+  // and arrays, and methods called by name. A class source or target is the
+  // object itself (a TObject*), a record or static array its address, a
+  // dynamic array the address of its std::vector.
+  void FromRtti(const void* ASource, platform::PTypeInfo AType);
+  void FromRtti(const platform::TValue& AInstance);
+  platform::TValue ToRttiValue() const;
+  void ToRtti(void* ADest, platform::PTypeInfo AType, bool AClearCollections = false);
+  void ToRtti(const platform::TValue& AInstance, bool AClearCollections = false);
+  // Calls the method named like this node on the object, class reference or
+  // record AInstance, with arguments taken from the children by parameter name.
+  platform::TValue Invoke(const platform::TValue& AInstance);
 
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
@@ -475,3 +569,6 @@ class TQJsonPool : public DIzizuzIvaz::TDIzizuzIvaz {
 TQJsonPool* SharedNodePool();
 
 }  // namespace vozaz
+
+// Result containers and enumerators need the complete node class.
+#include "json/containers.h"

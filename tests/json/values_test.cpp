@@ -302,3 +302,10 @@ TEST(Values, VariantsIntoNodes) {
   EXPECT_EQ(MessageOf([&] { n->SetAsVariant(custom); }),
             platform::Format(u"不支持的变体类型 %d 。", static_cast<int>(code)));
 }
+
+TEST(Values, ARecordVariantIsMappedThroughReflection) {
+  const platform::TGUID guid{1, 2, 3, {4, 5, 6, 7, 8, 9, 10, 11}};
+  Doc n = NewDoc();
+  n->SetAsVariant(platform::Variant::FromRecord(&guid, platform::TypeOf<platform::TGUID>()));
+  EXPECT_EQ(n->Encode(false, false, u""), uR"({"D1":1,"D2":2,"D3":3,"D4":[4,5,6,7,8,9,10,11]})");
+}
