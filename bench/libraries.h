@@ -96,7 +96,10 @@ struct OursOf {
   static void Parse(Doc& d, const TextFile& f)
     requires ParsesUtf16<J>
   {
-    d.Parse(f.utf16.data(), static_cast<int64_t>(f.utf16.size()));
+    // The form that reads up to the text's terminator, as RapidJSON's Parse
+    // does; the form with a length must copy a text that has no NUL within
+    // the length, since nothing past the length may be read.
+    d.Parse(f.utf16);
   }
   // UTF-8 bytes into a document, decoding included: through a memory stream,
   // which Load rewinds, or, until documents load from streams, by decoding

@@ -6,6 +6,7 @@
 #include "json/messages.h"
 #include "json/node_allocator.h"
 #include "json/small_blocks.h"
+#include "json/text_scan.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
 #include "text/dadevar.h"
@@ -47,7 +48,7 @@ void TQJson::operator delete(void* APtr, size_t ASize) noexcept {
 }
 
 TQJson::~TQJson() {
-  SetDataType(jdtNull);
+  if (IsContainerKind(FDataType)) Clear();
   FreeValue();
   delete FExtras;
 }
@@ -132,8 +133,29 @@ void TQJson::StoreBcd(const TBcd& AValue) {
   }
 }
 
+void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
+  if (ACount > kInlineBcdDigits || FDataType > jdtNull) {
+    TBcd value;
+    detail::PackDigitPairs(ADigits, ACount, value.Fraction);
+    value.Precision = static_cast<uint8_t>(ACount);
+    value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
+    SetAsBcd(value);
+    return;
+  }
+  std::memset(FValue.bcd, 0, sizeof FValue.bcd);
+  FValue.bcd[0] = static_cast<uint8_t>(ACount);
+  FValue.bcd[1] = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
+  detail::PackDigitPairs(ADigits, ACount, FValue.bcd + 2);
+  FDataType = jdtBcd;
+}
+
 void TQJson::SetDataType(TQJsonDataType K) {
   if (K == FDataType) return;
+  if (FDataType <= jdtNull) {  // no value to free: the usual case of a new node
+    InitValue(K);
+    FDataType = K;
+    return;
+  }
   if (IsContainerKind(FDataType)) {
     Clear();
     if (IsContainerKind(K)) {  // the emptied list serves the other container kind
@@ -175,6 +197,21 @@ void TQJson::ListInsert(int AIndex, TQJson* AChild) {
   }
   l.items[AIndex] = AChild;
   ++l.count;
+}
+
+void TQJson::FitChildList() {
+  ChildList& l = FValue.list;
+  const size_t used = sizeof(TQJson*) * static_cast<size_t>(l.count);
+  const size_t held = sizeof(TQJson*) * static_cast<size_t>(l.capacity);
+  if (detail::SmallBlockBytes(used) >= detail::SmallBlockBytes(held)) return;
+  TQJson** items = nullptr;
+  if (l.count != 0) {
+    items = static_cast<TQJson**>(detail::AllocateSmallBlock(used));
+    std::memcpy(items, l.items, used);
+  }
+  detail::FreeSmallBlock(l.items, held);
+  l.items = items;
+  l.capacity = l.count;
 }
 
 void TQJson::ListDelete(int AIndex) {

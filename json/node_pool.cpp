@@ -1,4 +1,5 @@
 // The library's globals, node making and recycling, and the shared node pool.
+#include "json/node_recycling.h"
 #include "json/vozaz.h"
 
 namespace vozaz {
@@ -26,17 +27,35 @@ struct SharedPoolShutdown {
   ~SharedPoolShutdown() { delete NodePool.exchange(nullptr, std::memory_order_acq_rel); }
 } gSharedPoolShutdown;
 
+// The shared pool's own events. They keep no state, so they bind to one
+// shared stateless object.
+struct NodeEvents {
+  void NewNode(DIzizuzIvaz::TDIzizuzIvaz*, void*& AData) { AData = new TQJson(); }
+  void FreeNode(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) { delete static_cast<TQJson*>(AData); }
+};
+NodeEvents gNodeEvents;
+
+DIzizuzIvaz::TDIzizuzIvazNewItemEvent NewNodeEvent() {
+  return DIzizuzIvaz::TDIzizuzIvazNewItemEvent(&gNodeEvents, &NodeEvents::NewNode);
+}
+DIzizuzIvaz::TDIzizuzIvazItemNotify FreeNodeEvent() {
+  return DIzizuzIvaz::TDIzizuzIvazItemNotify(&gNodeEvents, &NodeEvents::FreeNode);
+}
+
 }  // namespace
 
 TQJsonPool::TQJsonPool() : DIzizuzIvaz::TDIzizuzIvaz(2048, 4) {
-  struct Events {
-    void NewNode(DIzizuzIvaz::TDIzizuzIvaz*, void*& AData) { AData = new TQJson(); }
-    void FreeNode(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) { delete static_cast<TQJson*>(AData); }
-  };
-  // The events keep no state, so they bind to a shared stateless object.
-  static Events events;
-  SetOnNewItem(DIzizuzIvaz::TDIzizuzIvazNewItemEvent(&events, &Events::NewNode));
-  SetOnFree(DIzizuzIvaz::TDIzizuzIvazItemNotify(&events, &Events::FreeNode));
+  SetOnNewItem(NewNodeEvent());
+  SetOnFree(FreeNodeEvent());
+}
+
+bool detail::PoolIsPlain(const TQJsonPool* APool) {
+  return !APool->HasPopHooks() && !APool->BeforePush().Assigned() && APool->OnNewItem() == NewNodeEvent() &&
+         APool->OnFree() == FreeNodeEvent();
+}
+
+TQJson* detail::TakePlainNode(TQJsonPool* APool) {
+  return APool->Empty() ? new TQJson() : static_cast<TQJson*>(APool->Pop());
 }
 
 TQJsonPool* SharedNodePool() {
@@ -52,12 +71,25 @@ TQJson* TakePooledNode() { return static_cast<TQJson*>(SharedNodePool()->Pop());
 
 void RecycleNode(TQJson* AJson) {
   AJson->Detach();
+  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
   if (TQJson::IsContainerKind(AJson->FDataType)) {
+    // Children that a full plain pool would free through its free event are
+    // deleted here directly (containers still go through RecycleNode, for
+    // their own children).
+    const bool deleting = pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool));
     for (TQJson* child : *AJson) {
       child->FParent = nullptr;
-      RecycleNode(child);
+      if (deleting && !TQJson::IsContainerKind(child->FDataType)) delete child;
+      else RecycleNode(child);
     }
     AJson->FValue.list.count = 0;
+  }
+  // A node that will not be kept is freed as it is: clearing it first would
+  // be wasted work (most nodes of a large document end this way). Events of
+  // the pool's user see it cleared, as before.
+  if (pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool))) {
+    delete AJson;
+    return;
   }
   AJson->SetDataType(jdtNull);
   if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
@@ -68,11 +100,7 @@ void RecycleNode(TQJson* AJson) {
     AJson->FExtras = nullptr;
   }
   AJson->FCommentStyle = jcsInherited;
-  if (TQJsonPool* pool = NodePool.load(std::memory_order_acquire)) {
-    pool->Push(AJson);
-  } else {
-    delete AJson;
-  }
+  pool->Push(AJson);
 }
 
 TQJson* TQJson::NewChildNode() {

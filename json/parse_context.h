@@ -5,13 +5,15 @@
 #include <optional>
 #include <string>
 
+#include "json/node_recycling.h"
 #include "json/vozaz.h"
 
 namespace vozaz {
 
 // One builder for the names and strings that need decoding (made on first
 // use), the comment found by the last gap between tokens, and the nesting
-// depth. StrictJson and the depth limit are read once, when the parse starts.
+// depth. StrictJson and the depth limit are read once, when the parse
+// starts; the node hooks when the first container is read.
 struct TQJson::TParseContext {
   TParseContext() : MaxDepth(JsonMaxNestingDepth), Strict(StrictJson) {}
   dadevar::TDAdevarCatHelperW& Builder() {
@@ -22,9 +24,21 @@ struct TQJson::TParseContext {
   int Depth = 0;
   int MaxDepth;
   bool Strict;
+  // The shared pool when nodes may be taken from it directly (see
+  // json/node_recycling.h) and no creator hook is set; else null. Looked at
+  // when the first container is read.
+  TQJsonPool* PlainPool() {
+    if (!FPlainPoolKnown) {
+      FPlainPoolKnown = true;
+      if (!JsonNodeCreator && detail::PoolIsPlain(SharedNodePool())) FPlainPool = SharedNodePool();
+    }
+    return FPlainPool;
+  }
 
  private:
   std::optional<dadevar::TDAdevarCatHelperW> FBuilder;
+  TQJsonPool* FPlainPool = nullptr;
+  bool FPlainPoolKnown = false;
 };
 
 }  // namespace vozaz

@@ -6,6 +6,7 @@
 #include <climits>
 #include <new>
 #include <string>
+#include <typeinfo>
 
 #include "json/parse_context.h"
 #include "json/parser_messages.h"
@@ -29,6 +30,15 @@ namespace {
 const char16_t kEmptyText[1] = {0};
 
 inline bool IsValueEnd(char16_t c) { return c == u',' || c == u']' || c == u'}'; }
+
+// Whether the text at `p` starts with the lower-case literal `ALiteral` in
+// any case; the usual lower-case spelling is matched inline.
+template <size_t N>
+inline bool HasLiteral(const char16_t* p, const char16_t (&ALiteral)[N]) {
+  size_t i = 1;  // the first letter was matched by the caller's switch
+  while (i < N - 1 && p[i] == ALiteral[i]) ++i;
+  return i == N - 1 || dadevar::HasPrefixAt(p, ALiteral, true);
+}
 
 using detail::IsBlank;
 using detail::SkipBlanks;
@@ -189,17 +199,6 @@ bool ReadStringToken(GetBuilder&& AGetBuilder, const char16_t*& p, std::u16strin
     run = q;
     q = detail::FindQuoteOrEscape(q, quote);
   }
-}
-
-// A non-zero decimal of `ACount` significant digits, `APlaces` of them after
-// the point, as the record TryStrToBcd makes of its text (integer digits
-// without leading zeros, every fraction digit kept).
-platform::TBcd PackDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
-  platform::TBcd value;
-  detail::PackDigitPairs(ADigits, ACount, value.Fraction);
-  value.Precision = static_cast<uint8_t>(ACount);
-  value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
-  return value;
 }
 
 // Where the text starts after a byte-order mark. Text in the other byte order
@@ -370,8 +369,8 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 
 // ---------------------------------------------------------------- readers
 
-TQJson* TQJson::AddParsedChild() {
-  TQJson* n = NewChildNode();
+TQJson* TQJson::AddParsedChild(TQJsonPool* APlainPool) {
+  TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
   // A fresh node is attached directly; anything else takes the checks of Add.
   if (n == this || n->FParent != nullptr || n->Count() != 0) {
     Add(n);
@@ -412,11 +411,14 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   const char16_t closer = *p == u'{' ? u'}' : u']';
   const TQJsonDataType kind = closer == u'}' ? jdtObject : jdtArray;
   SetDataType(kind);
+  // A node of this very class makes its children as NewChildNode does, so
+  // they may come from the plain pool directly.
+  TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
   try {
     ++p;
     SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
     while (*p != 0 && *p != closer) {
-      TQJson* child = AddParsedChild();
+      TQJson* child = AddParsedChild(plainPool);
       if (!AContext.Comment.empty()) {
         child->SetComment(AContext.Comment);
         AContext.Comment.clear();
@@ -436,6 +438,7 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
     if (*p != closer) return jpcNoValue;
     ++p;
     SkipGap(p, AContext.Comment, 0, AContext.Strict);
+    if (FDataType == kind) FitChildList();
   } catch (...) {
     Clear();
     throw;
@@ -481,21 +484,21 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
       return jpcOk;
     case u'f':
     case u'F':
-      if (!dadevar::HasPrefixAt(p, u"false", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"false")) return jpcNoValue;
       p += 5;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       SetAsBoolean(false);
       return jpcOk;
     case u't':
     case u'T':
-      if (!dadevar::HasPrefixAt(p, u"true", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"true")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       SetAsBoolean(true);
       return jpcOk;
     case u'n':
     case u'N':
-      if (!dadevar::HasPrefixAt(p, u"null", true)) return jpcNoValue;
+      if (!HasLiteral(p, u"null")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       ResetNull();
@@ -589,10 +592,14 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
   } else if (overflow || fractionDigit) {
-    // Non-zero; too many digits for the record need the rounding of the text conversion.
-    SetAsBcd(count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces
-                 ? PackDecimal(digits, count, places, negative)
-                 : platform::StrToBcd(text));
+    // Non-zero, kept as the record TryStrToBcd makes of its text (integer
+    // digits without leading zeros, every fraction digit kept); too many
+    // digits for the record need the rounding of the text conversion.
+    if (count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces) {
+      SetParsedDecimal(digits, count, places, negative);
+    } else {
+      SetAsBcd(platform::StrToBcd(text));
+    }
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }

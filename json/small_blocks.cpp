@@ -24,6 +24,7 @@ void* AllocateOrThrow(size_t ABytes) {
 
 void* AllocateSmallBlock(size_t ABytes) { return AllocateOrThrow(ABytes); }
 void FreeSmallBlock(void* ABlock, size_t) noexcept { std::free(ABlock); }
+size_t SmallBlockBytes(size_t ABytes) noexcept { return ABytes; }
 
 #else
 
@@ -79,6 +80,10 @@ void* AllocateSmallBlock(size_t ABytes) {
     return b;
   }
   return AllocateOrThrow(kMinBlock << c);
+}
+
+size_t SmallBlockBytes(size_t ABytes) noexcept {
+  return ABytes > kMaxBlock ? ABytes : kMinBlock << SizeClass(ABytes);
 }
 
 void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept {

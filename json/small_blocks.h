@@ -14,5 +14,7 @@ namespace vozaz::detail {
 void* AllocateSmallBlock(size_t ABytes);
 // Frees a block of AllocateSmallBlock, given the same size it was asked with.
 void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept;
+// The bytes a block asked for with `ABytes` really takes.
+size_t SmallBlockBytes(size_t ABytes) noexcept;
 
 }  // namespace vozaz::detail

@@ -529,8 +529,8 @@ class TQJson {
   int ParseBody(TParseContext& AContext, const char16_t*& p);
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
-  // A new last child from NewChildNode.
-  TQJson* AddParsedChild();
+  // A new last child from NewChildNode, or from APlainPool when given.
+  TQJson* AddParsedChild(TQJsonPool* APlainPool);
 
  private:
   friend void RecycleNode(TQJson* AJson);
@@ -569,6 +569,13 @@ class TQJson {
   void InitValue(TQJsonDataType K);
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);
+  // The parser's decimal: `ACount` digit values, `APlaces` of them after the
+  // point, packed straight into the value store (a record of up to 28
+  // digits is not built first).
+  void SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative);
+  // Gives back the room of the child list beyond its children when that
+  // frees memory (a parsed container no longer grows).
+  void FitChildList();
   void FreeValue();
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);

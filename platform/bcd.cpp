@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <system_error>
 
 #include "platform/exceptions.h"
@@ -15,7 +16,7 @@ constexpr uint8_t kPlacesMask = 0x3F;
 // Exponents are read up to this size; anything larger cannot fit 64 digits.
 constexpr int64_t kExponentLimit = 1000000000;
 
-uint8_t DigitOf(const TBcd& bcd, int index) {
+inline uint8_t DigitOf(const TBcd& bcd, int index) {
   uint8_t byte = bcd.Fraction[index >> 1];
   return (index & 1) != 0 ? byte & 0x0F : byte >> 4;
 }
@@ -158,23 +159,47 @@ TBcd StrToBcd(std::u16string_view text, const TFormatSettings& settings) {
 }
 
 size_t BcdToChars(const TBcd& value, char16_t (&out)[BcdToStrMaxLength]) noexcept {
-  BcdLayout layout = LayoutOf(value);
-  if (!layout.valid) return 0;
+  const int count = value.Precision;
+  const int places = value.SignSpecialPlaces & kPlacesMask;
+  if (count > MaxBcdDigits || places > count) return 0;
+  // Every digit as text first, a byte (two digits) at a time; the same pass
+  // finds nibbles above 9 (a malformed record) and whether any digit is not 0.
+  char16_t digits[MaxBcdDigits];
+  unsigned bad = 0, nonZero = 0;
+  const int pairs = count >> 1;
+  for (int i = 0; i < pairs; ++i) {
+    const unsigned byte = value.Fraction[i];
+    const unsigned high = byte >> 4, low = byte & 0x0F;
+    bad |= (high + 6) | (low + 6);  // bit 4 is set exactly for a nibble above 9
+    nonZero |= byte;
+    // Both units in one store: the first digit in the low half.
+    const uint32_t text = (u'0' + high) | ((u'0' + low) << 16);
+    std::memcpy(digits + 2 * i, &text, sizeof text);
+  }
+  if ((count & 1) != 0) {  // the low half of the last byte is no digit
+    const unsigned high = value.Fraction[pairs] >> 4;
+    bad |= high + 6;
+    nonZero |= high;
+    digits[count - 1] = static_cast<char16_t>(u'0' + high);
+  }
+  if ((bad & 0x10) != 0) return 0;
   char16_t* p = out;
-  if (layout.zero) {
-    *p++ = u'0';
+  if (nonZero == 0) {
+    *p = u'0';
     return 1;
   }
-  if (layout.negative) *p++ = u'-';
-  if (layout.intBegin == layout.intEnd) *p++ = u'0';
-  for (int k = layout.intBegin; k < layout.intEnd; ++k)
-    *p++ = static_cast<char16_t>(u'0' + DigitOf(value, k));
-  if (layout.intEnd < layout.count) {
+  if ((value.SignSpecialPlaces & kNegative) != 0) *p++ = u'-';
+  // Leading zeros of the integer part are dropped ("0" when none is left).
+  const int intEnd = count - places;
+  int k = 0;
+  while (k < intEnd && digits[k] == u'0') ++k;
+  if (k == intEnd) *p++ = u'0';
+  for (; k < intEnd; ++k) *p++ = digits[k];
+  if (places > 0) {
     *p++ = u'.';
-    for (int k = layout.intEnd; k < layout.count; ++k)
-      *p++ = static_cast<char16_t>(u'0' + DigitOf(value, k));
+    for (; k < count; ++k) *p++ = digits[k];
   }
-  return p - out;
+  return static_cast<size_t>(p - out);
 }
 
 std::u16string BcdToStr(const TBcd& value) {

@@ -52,6 +52,17 @@ class TDIzizuzIvaz {
   void* Pop();
   void Clear();  // frees every kept item, bottom of the stack first
 
+  // Whether a Push now would free its item instead of keeping it: the pool is
+  // at capacity or being destroyed. A hint only, for callers that prepare
+  // items for keeping and can skip that work; another thread may change it.
+  bool Full() const noexcept {
+    return FInDestroy || FCount.load(std::memory_order_relaxed) >= FSize.load(std::memory_order_relaxed);
+  }
+  // Whether no item is kept (a hint, like Full).
+  bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
+  // Whether Pop resets or reports the items it hands out.
+  bool HasPopHooks() const noexcept { return FPopHooks; }
+
   int Count() const;
   int Size() const;
   void SetSize(int Value);
@@ -116,8 +127,10 @@ class TDIzizuzIvaz {
   }
 
   std::vector<void*> FPool;  // slots 0 .. FCount-1 hold kept items; size = capacity
-  int FCount = 0;
-  int FSize = 0;
+  // Changed only under FLocker; read without it as hints (an empty pool is
+  // popped and a full one pushed without taking the lock).
+  std::atomic<int> FCount{0};
+  std::atomic<int> FSize{0};
   int FDataSize = 0;
   bool FInDestroy = false;
   bool FPopHooks = false;

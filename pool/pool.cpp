@@ -74,10 +74,12 @@ void TDIzizuzIvaz::Push(void* p) {
   }
   if (FBeforePush.Assigned()) FBeforePush(this, p);
   bool kept = false;
-  {
+  if (!Full()) {
     std::lock_guard lock(FLocker);
-    if (FCount < FSize) {
-      FPool[static_cast<size_t>(FCount++)] = p;
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count < FSize.load(std::memory_order_relaxed)) {
+      FPool[static_cast<size_t>(count)] = p;
+      FCount.store(count + 1, std::memory_order_relaxed);
       kept = true;
     }
   }
@@ -86,9 +88,13 @@ void TDIzizuzIvaz::Push(void* p) {
 
 void* TDIzizuzIvaz::Pop() {
   void* item = nullptr;
-  {
+  if (FCount.load(std::memory_order_relaxed) > 0) {
     std::lock_guard lock(FLocker);
-    if (FCount > 0) item = FPool[static_cast<size_t>(--FCount)];
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count > 0) {
+      item = FPool[static_cast<size_t>(count - 1)];
+      FCount.store(count - 1, std::memory_order_relaxed);
+    }
   }
   if (item == nullptr) NewItem(item);
   if (item != nullptr && FPopHooks) {
@@ -102,32 +108,33 @@ void TDIzizuzIvaz::Clear() {
   std::vector<void*> kept;
   {
     std::lock_guard lock(FLocker);
-    kept.assign(FPool.begin(), FPool.begin() + FCount);
-    FCount = 0;
+    kept.assign(FPool.begin(), FPool.begin() + FCount.load(std::memory_order_relaxed));
+    FCount.store(0, std::memory_order_relaxed);
   }
   FreeItems(kept);
 }
 
 int TDIzizuzIvaz::Count() const {
   std::lock_guard lock(FLocker);
-  return FCount;
+  return FCount.load(std::memory_order_relaxed);
 }
 
 int TDIzizuzIvaz::Size() const {
   std::lock_guard lock(FLocker);
-  return FSize;
+  return FSize.load(std::memory_order_relaxed);
 }
 
 void TDIzizuzIvaz::SetSize(int Value) {
   std::vector<void*> surplus;
   {
     std::lock_guard lock(FLocker);
-    if (Value == FSize || Value <= 0) return;
-    if (Value < FCount) {
-      surplus.assign(FPool.begin() + Value, FPool.begin() + FCount);
-      FCount = Value;
+    if (Value == FSize.load(std::memory_order_relaxed) || Value <= 0) return;
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (Value < count) {
+      surplus.assign(FPool.begin() + Value, FPool.begin() + count);
+      FCount.store(Value, std::memory_order_relaxed);
     }
-    FSize = Value;
+    FSize.store(Value, std::memory_order_relaxed);
     FPool.resize(static_cast<size_t>(Value));
   }
   FreeItems(surplus);

@@ -105,6 +105,40 @@ TEST(BcdTest, ZeroAndComparison) {
   EXPECT_EQ(BcdCompare(StrToBcd(u"-1"), StrToBcd(u"0.5")), -1);
 }
 
+// Records built by hand, as callers may: integer digits with leading zeros,
+// an odd digit count (the unused low half of the last byte is ignored), all
+// digits after the point, a negative zero, the full 64 digits.
+TEST(BcdTest, HandBuiltRecordsAsText) {
+  auto record = [](uint8_t precision, uint8_t signPlaces, std::initializer_list<uint8_t> bytes) {
+    TBcd r{};
+    r.Precision = precision;
+    r.SignSpecialPlaces = signPlaces;
+    size_t i = 0;
+    for (uint8_t b : bytes) r.Fraction[i++] = b;
+    return r;
+  };
+  TBcd full{};
+  full.Precision = 64;
+  full.SignSpecialPlaces = 0x80 | 63;
+  for (uint8_t& b : full.Fraction) b = 0x98;
+  const struct {
+    TBcd value;
+    std::u16string text;
+  } cases[] = {
+      {record(5, 2, {0x00, 0x12, 0x30}), u"1.23"},
+      {record(3, 0x80 | 1, {0x00, 0x5F}), u"-0.5"},
+      {record(3, 3, {0x01, 0x20}), u"0.012"},
+      {record(4, 0x80 | 2, {0x00, 0x00}), u"0"},
+      {record(1, 0, {0x7F}), u"7"},
+      {full, u"-9." + std::u16string(u"89898989898989898989898989898989898989898989898989898989898989898").substr(0, 63)},
+  };
+  for (const auto& c : cases) {
+    char16_t out[BcdToStrMaxLength];
+    EXPECT_EQ(std::u16string(out, BcdToChars(c.value, out)), c.text);
+    EXPECT_EQ(BcdToStr(c.value), c.text);
+  }
+}
+
 TEST(BcdTest, MalformedRecordsAreRefusedNotRead) {
   TBcd tooLong{};
   tooLong.Precision = 65;

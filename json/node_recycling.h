@@ -1,0 +1,16 @@
+// The shortcuts of the parser and the teardown around the shared node pool:
+// while the pool makes and frees nodes only through its own events (a plain
+// new node, a plain delete) and has no hook around Pop or Push, new and
+// delete stand in for those event calls.
+#pragma once
+
+#include "json/vozaz.h"
+
+namespace vozaz::detail {
+
+// Whether `APool` has its own events only and no hooks.
+bool PoolIsPlain(const TQJsonPool* APool);
+// A node from a plain pool: a kept one when there is one, else a new one.
+TQJson* TakePlainNode(TQJsonPool* APool);
+
+}  // namespace vozaz::detail

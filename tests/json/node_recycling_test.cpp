@@ -1,0 +1,122 @@
+// Parsing and teardown take and free nodes past the shared pool's events
+// only while those are the pool's own: replaced events and hooks still see
+// every node.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "json/vozaz.h"
+#include "node_test_support.h"
+
+using namespace vozaz;
+using namespace vozaz::testing;
+
+namespace {
+
+// An array of `n` numbers, so that a parse needs n + 1 nodes.
+std::u16string ArrayText(int n) {
+  std::u16string text = u"[";
+  for (int i = 0; i < n; ++i) text += i == 0 ? u"1.5" : u",1.5";
+  return text + u"]";
+}
+
+// Counting events that make and free nodes as the pool's own do; the pool's
+// events are put back when it ends.
+struct CountingEvents {
+  explicit CountingEvents(TQJsonPool* APool)
+      : pool(APool), oldNew(APool->OnNewItem()), oldFree(APool->OnFree()) {
+    pool->SetOnNewItem(DIzizuzIvaz::TDIzizuzIvazNewItemEvent(this, &CountingEvents::New));
+    pool->SetOnFree(DIzizuzIvaz::TDIzizuzIvazItemNotify(this, &CountingEvents::Free));
+  }
+  ~CountingEvents() {
+    pool->SetOnNewItem(oldNew);
+    pool->SetOnFree(oldFree);
+  }
+  void New(DIzizuzIvaz::TDIzizuzIvaz*, void*& AData) {
+    ++made;
+    AData = new TQJson();
+  }
+  void Free(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) {
+    auto* n = static_cast<TQJson*>(AData);
+    ++freed;
+    if (!n->Name().empty() || n->DataType() != jdtNull) ++uncleared;
+    delete n;
+  }
+  TQJsonPool* pool;
+  DIzizuzIvaz::TDIzizuzIvazNewItemEvent oldNew;
+  DIzizuzIvaz::TDIzizuzIvazItemNotify oldFree;
+  int made = 0;
+  int freed = 0;
+  int uncleared = 0;
+};
+
+}  // namespace
+
+TEST(NodeRecycling, ReplacedPoolEventsMakeAndFreeEveryParsedNode) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  CountingEvents events(pool);
+  {
+    TQJson root;
+    root.Parse(u"[" + ArrayText(2999) + u"]");
+    ASSERT_EQ(root.Items(0)->Count(), 2999);
+    EXPECT_EQ(events.made, 3000);  // the root is no pool node
+  }
+  EXPECT_EQ(pool->Count(), 2048);
+  EXPECT_EQ(events.freed, 3000 - 2048);
+  pool->Clear();
+  EXPECT_EQ(events.freed, 3000);
+  EXPECT_EQ(events.uncleared, 0);  // the free event sees nodes cleared, as the pool keeps them
+}
+
+TEST(NodeRecycling, PlainPoolIsTakenFromAndFilledAsBefore) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  { TQJson filler; filler.Parse(ArrayText(3000)); }
+  ASSERT_EQ(pool->Count(), 2048);
+  {
+    TQJson root;
+    root.Parse(u"{\"a\":[1,2,{\"b\":\"x\"}],\"c\":null}");
+    EXPECT_EQ(pool->Count(), 2048 - 6);
+    EXPECT_EQ(root.Encode(false, false, u""), u"{\"a\":[1,2,{\"b\":\"x\"}],\"c\":null}");
+  }
+  EXPECT_EQ(pool->Count(), 2048);
+}
+
+TEST(NodeRecycling, BeforePushSeesEveryReleasedNodeCleared) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  struct Hook {
+    void BeforePush(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) {
+      auto* n = static_cast<TQJson*>(AData);
+      ++seen;
+      if (!n->Name().empty() || n->DataType() != jdtNull || n->Count() != 0) ++uncleared;
+    }
+    int seen = 0;
+    int uncleared = 0;
+  } hook;
+  pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify(&hook, &Hook::BeforePush));
+  {
+    TQJson root;
+    root.Parse(u"[" + ArrayText(2500) + u",{\"n\":\"v\"}]");
+  }
+  pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify());
+  EXPECT_EQ(hook.seen, 2500 + 3);
+  EXPECT_EQ(hook.uncleared, 0);
+  EXPECT_EQ(pool->Count(), 2048);
+}
+
+TEST(NodeRecycling, NodeCreatorHookMakesEveryParsedNode) {
+  int made = 0;
+  JsonNodeCreator = [&made](TQJson*) {
+    ++made;
+    return new TQJson();
+  };
+  {
+    TQJson root;
+    root.Parse(u"{\"a\":[1,2,3],\"b\":{\"c\":true}}");
+    EXPECT_EQ(root.Encode(false, false, u""), u"{\"a\":[1,2,3],\"b\":{\"c\":true}}");
+  }
+  JsonNodeCreator = nullptr;
+  EXPECT_EQ(made, 6);
+}
