@@ -7,7 +7,9 @@
 
 #include "json/vozaz.h"
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "json/sanitizers.h"
+
+#ifdef VOZAZ_SANITIZED
 #define VOZAZ_PLAIN_NODE_MEMORY 1
 #endif
 

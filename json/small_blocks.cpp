@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#include "json/sanitizers.h"
+
+#ifdef VOZAZ_SANITIZED
 #define VOZAZ_PLAIN_SMALL_BLOCKS 1
 #endif
 

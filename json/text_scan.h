@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <string>
 
-#if defined(__SSE2__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+#include "json/sanitizers.h"
+
+#if defined(__SSE2__) && !defined(VOZAZ_SANITIZED)
 #include <emmintrin.h>
 #define VOZAZ_SSE2_SCAN 1
 #endif
