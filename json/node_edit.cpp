@@ -109,8 +109,9 @@ void TQJson::Assign(TQJson* ANode) {
     CopyValueFrom(ANode);
     return;
   }
-  if (ANode == this || IsParentOf(ANode)) {
-    // Our children are released before the source's are read: copy it first.
+  if (ANode == this || IsParentOf(ANode) || IsChildOf(ANode)) {
+    // Our children are released before the source's are read, and a source
+    // that contains this node would grow while it is copied: copy it first.
     TQJson* snapshot = ANode->Copy();
     Assign(snapshot);
     ReleaseNode(snapshot);

@@ -168,6 +168,16 @@ TEST(Edit, AssignAndCopyDuplicateKindsValuesAndChildren) {
   EXPECT_EQ(arr->Items(0)->Name(), u"");
 }
 
+TEST(Edit, AssignFromAnAncestorTakesTheAncestorAsItWas) {
+  Doc d = ObjectOf({u"a"});
+  TQJson* inner = d->Add(u"inner", jdtObject);
+  inner->Add(u"x")->SetAsString(u"deep");
+  inner->Assign(d.get());
+  EXPECT_EQ(ChildNames(inner), (Names{u"a", u"inner"}));
+  EXPECT_EQ(inner->Items(1)->Items(0)->AsString(), u"deep");
+  EXPECT_EQ(inner->Items(1)->Count(), 1);
+}
+
 TEST(Edit, AssignFromItselfOrADescendantCopiesTheSourceFirst) {
   Doc d = ObjectOf({u"a", u"b"});
   TQJson* sub = d->Add(u"sub");
