@@ -83,6 +83,11 @@ class IQJsonContainer : public std::enable_shared_from_this<IQJsonContainer> {
   virtual TQJsonContainerEnumerator GetEnumerator() = 0;  // 9
   virtual bool GetIsEmpty() const = 0;                    // 10
 
+  // The properties the getters above stand for.
+  int Count() const { return GetCount(); }
+  TQJson* Items(int AIndex) const { return GetItems(AIndex); }
+  bool IsEmpty() const { return GetIsEmpty(); }
+
   std::shared_ptr<IQJsonContainer> Match(std::initializer_list<int> AIndexes) {
     return Match(std::span<const int>(AIndexes.begin(), AIndexes.size()));
   }
