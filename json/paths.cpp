@@ -143,27 +143,19 @@ std::u16string TQJson::ValueByPath(std::u16string_view APath, std::u16string_vie
 }
 
 bool TQJson::BoolByPath(std::u16string_view APath, bool ADefVal) {
-  bool v;
-  TQJson* n = ItemByPath(APath);
-  return n != nullptr && n->TryGetBoolean(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetBoolean, ADefVal);
 }
 
 int64_t TQJson::IntByPath(std::u16string_view APath, int64_t ADefVal) {
-  int64_t v;
-  TQJson* n = ItemByPath(APath);
-  return n != nullptr && n->TryGetInt64(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetInt64, ADefVal);
 }
 
 Extended TQJson::FloatByPath(std::u16string_view APath, Extended ADefVal) {
-  Extended v;
-  TQJson* n = ItemByPath(APath);
-  return n != nullptr && n->TryGetFloat(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetFloat, ADefVal);
 }
 
 TDateTime TQJson::DateTimeByPath(std::u16string_view APath, TDateTime ADefVal) {
-  TDateTime v;
-  TQJson* n = ItemByPath(APath);
-  return n != nullptr && n->TryGetDateTime(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetDateTime, ADefVal);
 }
 
 TBytes TQJson::BytesByPath(std::u16string_view APath, const TBytes& ADefVal) {

@@ -365,27 +365,19 @@ bool TQJson::IsDateTime() const {
 }
 
 bool TQJson::BoolByName(std::u16string_view AName, bool ADefVal) {
-  bool v;
-  TQJson* m = ItemByName(AName);
-  return m != nullptr && m->TryGetBoolean(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetBoolean, ADefVal);
 }
 
 int64_t TQJson::IntByName(std::u16string_view AName, int64_t ADefVal) {
-  int64_t v;
-  TQJson* m = ItemByName(AName);
-  return m != nullptr && m->TryGetInt64(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetInt64, ADefVal);
 }
 
 Extended TQJson::FloatByName(std::u16string_view AName, Extended ADefVal) {
-  Extended v;
-  TQJson* m = ItemByName(AName);
-  return m != nullptr && m->TryGetFloat(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetFloat, ADefVal);
 }
 
 TDateTime TQJson::DateTimeByName(std::u16string_view AName, TDateTime ADefVal) {
-  TDateTime v;
-  TQJson* m = ItemByName(AName);
-  return m != nullptr && m->TryGetDateTime(v) ? v : ADefVal;
+  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetDateTime, ADefVal);
 }
 
 // ---------------------------------------------------------------- dates in the "/DATE(...)/" form

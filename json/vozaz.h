@@ -493,6 +493,13 @@ class TQJson {
   bool TryGetInt64(int64_t& AValue) const;
   bool TryGetFloat(Extended& AValue) const;
   bool TryGetDateTime(TDateTime& AValue) const;
+  // What ATryGet reads from ANode; ADefVal when ANode is nil or the read fails
+  // (the typed lookups by name and by path).
+  template <class T>
+  static T ReadOrDefault(const TQJson* ANode, bool (TQJson::*ATryGet)(T&) const, T ADefVal) {
+    T value;
+    return ANode != nullptr && (ANode->*ATryGet)(value) ? value : ADefVal;
+  }
   static std::u16string BooleanText(bool AValue);
   // Reads the "/DATE(count[+zone])/" form; uses no state of a node.
   static bool ReadEpochDateTime(const char16_t* p, TDateTime& AValue);
