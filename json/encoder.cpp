@@ -195,7 +195,8 @@ class TJsonWriter {
   // Whether N's comment is written at `AWhere`: an inherited style is the
   // encoding root's.
   bool HasCommentIn(const TQJson* N, TQJsonCommentStyle AWhere) const {
-    if (N->FExtras == nullptr || N->FExtras->comment.Empty()) return false;
+    const CompactString* comment = N->CommentText();
+    if (comment == nullptr || comment->Empty()) return false;
     const TQJsonCommentStyle style = N->FCommentStyle == jcsInherited ? FRoot->FCommentStyle : N->FCommentStyle;
     return style == AWhere;
   }
@@ -203,7 +204,7 @@ class TJsonWriter {
   // Each line of the comment as a // line comment, not indented. An empty
   // line is kept as // alone, so the line count survives a reading back.
   void WriteCommentLines(const TQJson* N) {
-    const char16_t* p = N->FExtras->comment.CStr();
+    const char16_t* p = N->CommentText()->CStr();
     std::u16string line;
     while (*p != 0) {
       dadevar::ReadLineClipped(p, false, INT32_MAX, line, 0);

@@ -5,6 +5,7 @@
 
 #include "json/messages.h"
 #include "json/node_allocator.h"
+#include "json/node_extras.h"
 #include "json/small_blocks.h"
 #include "json/text_scan.h"
 #include "json/vozaz.h"
@@ -35,7 +36,7 @@ bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
 
 TQJson::TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
 
-static_assert(sizeof(TQJson) == 64, "a node fills one cache line");
+static_assert(sizeof(TQJson) == 48, "four nodes share three cache lines");
 
 void* TQJson::operator new(size_t ASize) {
   return ASize == sizeof(TQJson) ? detail::AllocateNodeBlock() : ::operator new(ASize);
@@ -50,7 +51,7 @@ void TQJson::operator delete(void* APtr, size_t ASize) noexcept {
 TQJson::~TQJson() {
   if (IsContainerKind(FDataType)) Clear();
   FreeValue();
-  delete FExtras;
+  DropExtras();
 }
 
 void TQJson::InitValue(TQJsonDataType K) {
@@ -244,22 +245,46 @@ TQJson* TQJson::Root() {
 
 // ---------------------------------------------------------------- properties
 
-TQJson::NodeExtras& TQJson::Extras() {
-  if (FExtras == nullptr) FExtras = new NodeExtras();
-  return *FExtras;
+void* TQJson::Data() const noexcept {
+  return (FFlags & kHasExtras) != 0 ? detail::NodeExtrasOf(this).data : nullptr;
 }
 
 void TQJson::SetData(void* Value) {
-  if (Value != nullptr || FExtras != nullptr) Extras().data = Value;
+  if ((FFlags & kHasExtras) != 0) {
+    detail::NodeExtrasOf(this).data = Value;
+  } else if (Value != nullptr) {
+    detail::MakeNodeExtras(this).data = Value;
+    FFlags |= kHasExtras;
+  }
+}
+
+std::u16string TQJson::Comment() const {
+  const CompactString* comment = CommentText();
+  return comment != nullptr ? comment->Str() : std::u16string();
+}
+
+const CompactString* TQJson::CommentText() const noexcept {
+  return (FFlags & kHasExtras) != 0 ? &detail::NodeExtrasOf(this).comment : nullptr;
 }
 
 void TQJson::SetComment(std::u16string_view Value) {
-  if (!Value.empty() || FExtras != nullptr) Extras().comment = Value;
+  if ((FFlags & kHasExtras) != 0) {
+    detail::NodeExtrasOf(this).comment = Value;
+  } else if (!Value.empty()) {
+    detail::MakeNodeExtras(this).comment = Value;
+    FFlags |= kHasExtras;
+  }
+}
+
+void TQJson::DropExtras() noexcept {
+  if ((FFlags & kHasExtras) == 0) return;
+  detail::DropNodeExtras(this);
+  FFlags &= static_cast<uint8_t>(~kHasExtras);
 }
 
 void TQJson::SetNameDirect(std::u16string_view AName) {
   FName = AName;
-  FNameHash = 0;
+  FFlags &= static_cast<uint8_t>(~kNameHashed);
 }
 
 void TQJson::SetName(std::u16string_view Value) {
@@ -277,7 +302,7 @@ void TQJson::SetIgnoreCase(bool Value) {
 
 void ApplyIgnoreCase(TQJson* AJson, bool AValue) {
   AJson->FIgnoreCase = AValue;
-  if (AJson->FNameHash != 0) AJson->FNameHash = AJson->HashName(AJson->FName.View());
+  if ((AJson->FFlags & TQJson::kNameHashed) != 0) AJson->FName.KeepHash(AJson->HashName(AJson->FName.View()));
   for (TQJson* child : *AJson) ApplyIgnoreCase(child, AValue);
 }
 
@@ -317,18 +342,43 @@ uint32_t TQJson::HashName(std::u16string_view AName) const {
   return dadevar::HashBytes(folded, AName.size() * sizeof(char16_t));
 }
 
+uint32_t TQJson::NameHash() const {
+  if ((FFlags & kNameHashed) == 0) return 0;
+  return FName.IsHeap() ? FName.KeptHash() : HashName(FName.View());
+}
+
+uint32_t TQJson::KeepNameHash() {
+  if ((FFlags & kNameHashed) == 0) {
+    FFlags |= kNameHashed;
+    if (!FName.IsHeap()) return HashName(FName.View());
+    FName.KeepHash(HashName(FName.View()));
+  }
+  return NameHash();
+}
+
+void TQJson::CopyNameHash(const TQJson* ASource) {
+  if ((ASource->FFlags & kNameHashed) == 0) return;
+  FFlags |= kNameHashed;
+  FName.KeepHash(ASource->NameHash());
+}
+
+// A short name lives in the node: comparing it costs less than hashing it,
+// so only long names are compared through their kept hash first.
+bool TQJson::HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
+  if (K->FName.Length() != AName.size()) return false;
+  if (AName.empty()) return true;
+  if (K->FName.IsHeap() && K->KeepNameHash() != AHash) return false;
+  K->FFlags |= kNameHashed;
+  return SameName(K->FName.View(), AName, AIgnoreCase);
+}
+
 int TQJson::IndexOf(std::u16string_view AName) {
   const int n = Count();
   if (n == 0) return -1;
-  const size_t len = AName.size();
-  const uint32_t h = len > 0 ? HashName(AName) : 0;
+  const uint32_t h = AName.size() > NodeName::kInlineCapacity ? HashName(AName) : 0;
   TQJson* const* items = FValue.list.items;
   for (int i = 0; i < n; ++i) {
-    TQJson* k = items[i];
-    if (k->FName.Length() != len) continue;
-    if (k->FNameHash == 0 && len > 0) k->FNameHash = k->HashName(k->FName.View());
-    if (k->FNameHash != h) continue;
-    if (SameName(k->FName.View(), AName, FIgnoreCase)) return i;
+    if (HasNameOf(items[i], AName, h, FIgnoreCase)) return i;
   }
   return -1;
 }

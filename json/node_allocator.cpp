@@ -101,7 +101,7 @@ void* AllocateSlow() {
   if (slab == nullptr) throw std::bad_alloc();
   shared.slabs.push_back(slab);
   tCache.bump = slab + kBlockSize;
-  tCache.bumpEnd = slab + kSlabSize;
+  tCache.bumpEnd = slab + kSlabSize / kBlockSize * kBlockSize;  // whole blocks only
   return slab;
 }
 

@@ -125,7 +125,7 @@ void TQJson::Assign(TQJson* ANode) {
       n = Add();
     } else {
       n = Add(s->FName.View());
-      n->FNameHash = s->FNameHash;
+      n->CopyNameHash(s);
     }
     n->Assign(s);
   }

@@ -95,10 +95,7 @@ void RecycleNode(TQJson* AJson) {
   if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
   // A recycled node must not carry its former document's comment or user data
   // into the next document that takes it from the pool.
-  if (AJson->FExtras != nullptr) {
-    delete AJson->FExtras;
-    AJson->FExtras = nullptr;
-  }
+  AJson->DropExtras();
   AJson->FCommentStyle = jcsInherited;
   pool->Push(AJson);
 }

@@ -101,13 +101,9 @@ struct TQJson::TTraversal {
     const int n = ANode->Count();
     for (int i = 0; i < n; ++i) {
       TQJson* child = ANode->FValue.list.items[i];
-      if (child->FName.Length() == AName.size()) {
-        if (child->FNameHash == 0 && !AName.empty()) child->FNameHash = child->HashName(child->FName.View());
-        if (child->FNameHash == AHash &&
-            dadevar::CompareLeadingChars(child->FName.Data(), AName.data(), AIgnoreCase, AName.size()) == 0) {
-          AList.push_back(child);
-          ++AFound;
-        }
+      if (TQJson::HasNameOf(child, AName, AHash, AIgnoreCase)) {
+        AList.push_back(child);
+        ++AFound;
       }
       if (ANest) ItemByName(child, AName, AHash, AIgnoreCase, AList, ANest, AFound);
     }

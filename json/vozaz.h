@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "json/compact_string.h"
+#include "json/node_name.h"
 #include "json/containers_fwd.h"
 #include "platform/bcd.h"
 #include "platform/classes.h"
@@ -413,7 +414,7 @@ class TQJson {
   // ---- Properties.
   std::u16string Name() const { return FName.Str(); }
   void SetName(std::u16string_view Value);
-  uint32_t NameHash() const noexcept { return FNameHash; }
+  uint32_t NameHash() const;
   TQJsonDataType DataType() const noexcept { return FDataType; }
   void SetDataType(TQJsonDataType K);
   TQJson* Parent() const noexcept { return FParent; }
@@ -422,9 +423,9 @@ class TQJson {
   TQJson* GetItems(int AIndex) const;
   int ItemIndex() const;
   TQJson* Root();
-  void* Data() const noexcept { return FExtras ? FExtras->data : nullptr; }
+  void* Data() const noexcept;
   void SetData(void* Value);
-  std::u16string Comment() const { return FExtras ? FExtras->comment.Str() : std::u16string(); }
+  std::u16string Comment() const;
   void SetComment(std::u16string_view Value);
   TQJsonCommentStyle CommentStyle() const noexcept { return FCommentStyle; }
   void SetCommentStyle(TQJsonCommentStyle Value) noexcept { FCommentStyle = Value; }
@@ -549,11 +550,6 @@ class TQJson {
     int32_t count;
     int32_t capacity;
   };
-  // Comment and user data: rarely set, so kept out of line.
-  struct NodeExtras {
-    CompactString comment;
-    void* data = nullptr;
-  };
   // The value by kind: integer, float and date-time (80-bit), Boolean, text,
   // decimal or the child list of a container. A decimal of up to 28 digits
   // lives inline (precision, sign-and-places, 14 digit bytes); a longer one in
@@ -587,17 +583,33 @@ class TQJson {
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
   void SetNameDirect(std::u16string_view AName);
-  NodeExtras& Extras();
+  // The comment, when the node has one (nullptr otherwise).
+  const CompactString* CommentText() const noexcept;
+  // Removes the comment and the user data.
+  void DropExtras() noexcept;
+  // Whether the child K has the name AName of hash AHash (under this node's
+  // case rule), storing K's hash as a lookup does.
+  static bool HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase);
+  // The hash of the name, computing and keeping it first when not yet kept.
+  uint32_t KeepNameHash();
+  // Takes over ASource's kept name hash (a copy made by Assign).
+  void CopyNameHash(const TQJson* ASource);
   void AttachChild(TQJson* AChild, int AIndex);
 
-  CompactString FName;
+  // Bits of FFlags: the name's hash counts as computed (a lookup has asked
+  // for it); the node has an entry of comment and user data (node_extras.h).
+  static constexpr uint8_t kNameHashed = 1;
+  static constexpr uint8_t kHasExtras = 2;
+
+  // 48 bytes: the table pointer, the parent, the value (16-byte aligned for
+  // the extended float), the name and four bytes of kind and flags.
   TQJson* FParent = nullptr;
-  NodeExtras* FExtras = nullptr;
-  uint32_t FNameHash = 0;
+  ValueStore FValue;
+  NodeName FName;
   TQJsonDataType FDataType = jdtUnknown;
   TQJsonCommentStyle FCommentStyle = jcsInherited;
   bool FIgnoreCase;
-  ValueStore FValue;
+  uint8_t FFlags = 0;
 };
 
 // ---- Node making and recycling.

@@ -35,6 +35,57 @@ TEST(Node, HashOfNamesIsTheByteHashUnderTheCaseRule) {
   EXPECT_EQ(d->IndexOf(u"b"), 1);
 }
 
+// Names of up to five units live in the node, longer ones apart with their
+// kept hash: both forms, and the change from one to the other, behave alike.
+TEST(Node, NamesOnBothSidesOfTheInlineLimitAreFoundAndHashed) {
+  const Names names = {u"", u"a", u"abcde", u"abcdef", u"a much longer member name"};
+  Doc d = NewDoc();
+  d->SetDataType(jdtObject);
+  for (const auto& name : names) d->Add(name);
+  for (size_t i = 0; i < names.size(); ++i) {
+    SCOPED_TRACE(std::string(names[i].begin(), names[i].end()));
+    TQJson* child = d->Items(static_cast<int>(i));
+    EXPECT_EQ(child->Name(), names[i]);
+    EXPECT_EQ(child->NameHash(), 0u);
+    EXPECT_EQ(d->IndexOf(names[i]), static_cast<int>(i));
+    const uint32_t expected = names[i].empty() ? 0u : dadevar::HashBytes(names[i].data(), names[i].size() * 2);
+    EXPECT_EQ(child->NameHash(), expected);
+  }
+  TQJson* c = d->Items(3);
+  c->SetName(u"xyz");  // long to short: the hash is forgotten with the old name
+  EXPECT_EQ(c->NameHash(), 0u);
+  c->SetName(u"uvwxyz1234");
+  EXPECT_EQ(d->IndexOf(u"uvwxyz1234"), 3);
+  EXPECT_EQ(d->IndexOf(u"uvwxyz1235"), -1);
+  d->SetIgnoreCase(true);
+  EXPECT_EQ(c->NameHash(), dadevar::HashBytes(u"UVWXYZ1234", 20));
+  EXPECT_EQ(d->IndexOf(u"UVWXYZ1234"), 3);
+}
+
+// Comments and user data live outside the node: each node keeps its own, and
+// a node given back forgets both.
+TEST(Node, CommentsAndDataBelongToTheirNode) {
+  Doc d = NewDoc();
+  TQJson* a = d->Add(u"a");
+  TQJson* b = d->Add(u"b");
+  int marker = 0;
+  a->SetComment(u"about a");
+  b->SetData(&marker);
+  EXPECT_EQ(a->Comment(), u"about a");
+  EXPECT_EQ(a->Data(), nullptr);
+  EXPECT_EQ(b->Comment(), u"");
+  EXPECT_EQ(b->Data(), &marker);
+  a->SetComment(u"");
+  b->SetData(nullptr);
+  EXPECT_EQ(a->Comment(), u"");
+  EXPECT_EQ(b->Data(), nullptr);
+  a->SetData(&marker);
+  d->Delete(0);
+  TQJson* fresh = d->Add(u"c");
+  EXPECT_EQ(fresh->Data(), nullptr);
+  EXPECT_EQ(fresh->Comment(), u"");
+}
+
 TEST(Node, AddTurnsScalarsIntoObjectsAndAppendsToArrays) {
   Doc s = NewDoc();
   s->SetAsString(u"text");

@@ -1,0 +1,110 @@
+// A node's name in 12 bytes: up to 5 code units live inline, a longer name in
+// one heap block of detail::AllocateSmallBlock that also keeps the name's
+// cached hash (short names are hashed again when asked, which costs less than
+// room for a hash in every node). The text is always NUL-terminated, so the
+// scanning functions can walk it directly.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "json/small_blocks.h"
+
+namespace vozaz {
+
+class NodeName {
+ public:
+  static constexpr size_t kInlineCapacity = 5;
+
+  NodeName() noexcept { SetInlineLength(0); }
+  NodeName(const NodeName&) = delete;
+  NodeName& operator=(const NodeName&) = delete;
+  NodeName& operator=(std::u16string_view text) {
+    Assign(text);
+    return *this;
+  }
+  ~NodeName() { Release(); }
+
+  void Assign(std::u16string_view text) {
+    if (IsHeap() && text.data() >= Block()->text && text.data() < Block()->text + Block()->length) {
+      const std::u16string copy(text);  // text lies inside our own block
+      Release();
+      Init(copy);
+      return;
+    }
+    Release();
+    Init(text);
+  }
+
+  size_t Length() const noexcept { return IsHeap() ? Block()->length : kInlineCapacity - FUnits[kInlineCapacity]; }
+  bool Empty() const noexcept { return Length() == 0; }
+  const char16_t* Data() const noexcept { return IsHeap() ? Block()->text : FUnits; }
+  const char16_t* CStr() const noexcept { return Data(); }
+  std::u16string_view View() const noexcept { return {Data(), Length()}; }
+  std::u16string Str() const { return std::u16string(View()); }
+  bool IsHeap() const noexcept { return FUnits[kInlineCapacity] == kHeapTag; }
+
+  // The hash kept with a long name (0 when none is kept); an inline name keeps none.
+  uint32_t KeptHash() const noexcept { return IsHeap() ? Block()->hash : 0; }
+  void KeepHash(uint32_t AHash) noexcept {
+    if (IsHeap()) Block()->hash = AHash;
+  }
+
+  friend bool operator==(const NodeName& a, std::u16string_view b) noexcept { return a.View() == b; }
+
+ private:
+  static constexpr char16_t kHeapTag = 0x8000;
+
+  struct HeapBlock {
+    uint32_t length;
+    uint32_t hash;
+    char16_t text[1];  // length units and a terminator
+  };
+  static size_t BlockBytes(size_t n) noexcept { return offsetof(HeapBlock, text) + (n + 1) * sizeof(char16_t); }
+
+  // The block's address sits in the first eight bytes, which need not be
+  // aligned for a pointer: it is copied in and out.
+  HeapBlock* Block() const noexcept {
+    HeapBlock* block;
+    std::memcpy(&block, FUnits, sizeof block);
+    return block;
+  }
+  // Inline: FUnits[0..len) hold the text and FUnits[5] holds 5 - len, which
+  // is 0 (the terminator) exactly when all five inline units are used.
+  void SetInlineLength(size_t n) noexcept {
+    FUnits[n] = 0;
+    FUnits[kInlineCapacity] = static_cast<char16_t>(kInlineCapacity - n);
+  }
+  void Init(std::u16string_view text) {
+    const size_t n = text.size();
+    if (n <= kInlineCapacity) {
+      if (n != 0) std::memcpy(FUnits, text.data(), n * sizeof(char16_t));
+      SetInlineLength(n);
+      return;
+    }
+    if (n > UINT32_MAX) throw std::length_error("name too long");
+    auto* block = static_cast<HeapBlock*>(detail::AllocateSmallBlock(BlockBytes(n)));
+    block->length = static_cast<uint32_t>(n);
+    block->hash = 0;
+    std::memcpy(block->text, text.data(), n * sizeof(char16_t));
+    block->text[n] = 0;
+    std::memcpy(FUnits, &block, sizeof block);
+    FUnits[kInlineCapacity] = kHeapTag;
+  }
+  void Release() noexcept {
+    if (IsHeap()) {
+      HeapBlock* block = Block();
+      detail::FreeSmallBlock(block, BlockBytes(block->length));
+    }
+  }
+
+  char16_t FUnits[kInlineCapacity + 1];
+};
+
+static_assert(sizeof(NodeName) == 12);
+
+}  // namespace vozaz
