@@ -197,7 +197,7 @@ class TJsonWriter {
   bool HasCommentIn(const TQJson* N, TQJsonCommentStyle AWhere) const {
     const CompactString* comment = N->CommentText();
     if (comment == nullptr || comment->Empty()) return false;
-    const TQJsonCommentStyle style = N->FCommentStyle == jcsInherited ? FRoot->FCommentStyle : N->FCommentStyle;
+    const TQJsonCommentStyle style = N->CommentStyle() == jcsInherited ? FRoot->CommentStyle() : N->CommentStyle();
     return style == AWhere;
   }
 

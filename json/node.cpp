@@ -246,15 +246,15 @@ TQJson* TQJson::Root() {
 // ---------------------------------------------------------------- properties
 
 void* TQJson::Data() const noexcept {
-  return (FFlags & kHasExtras) != 0 ? detail::NodeExtrasOf(this).data : nullptr;
+  return FHasExtras ? detail::NodeExtrasOf(this).data : nullptr;
 }
 
 void TQJson::SetData(void* Value) {
-  if ((FFlags & kHasExtras) != 0) {
+  if (FHasExtras) {
     detail::NodeExtrasOf(this).data = Value;
   } else if (Value != nullptr) {
     detail::MakeNodeExtras(this).data = Value;
-    FFlags |= kHasExtras;
+    FHasExtras = true;
   }
 }
 
@@ -264,27 +264,27 @@ std::u16string TQJson::Comment() const {
 }
 
 const CompactString* TQJson::CommentText() const noexcept {
-  return (FFlags & kHasExtras) != 0 ? &detail::NodeExtrasOf(this).comment : nullptr;
+  return FHasExtras ? &detail::NodeExtrasOf(this).comment : nullptr;
 }
 
 void TQJson::SetComment(std::u16string_view Value) {
-  if ((FFlags & kHasExtras) != 0) {
+  if (FHasExtras) {
     detail::NodeExtrasOf(this).comment = Value;
   } else if (!Value.empty()) {
     detail::MakeNodeExtras(this).comment = Value;
-    FFlags |= kHasExtras;
+    FHasExtras = true;
   }
 }
 
 void TQJson::DropExtras() noexcept {
-  if ((FFlags & kHasExtras) == 0) return;
+  if (!FHasExtras) return;
   detail::DropNodeExtras(this);
-  FFlags &= static_cast<uint8_t>(~kHasExtras);
+  FHasExtras = false;
 }
 
 void TQJson::SetNameDirect(std::u16string_view AName) {
   FName = AName;
-  FFlags &= static_cast<uint8_t>(~kNameHashed);
+  FNameHashed = false;
 }
 
 void TQJson::SetName(std::u16string_view Value) {
@@ -302,7 +302,7 @@ void TQJson::SetIgnoreCase(bool Value) {
 
 void ApplyIgnoreCase(TQJson* AJson, bool AValue) {
   AJson->FIgnoreCase = AValue;
-  if ((AJson->FFlags & TQJson::kNameHashed) != 0) AJson->FName.KeepHash(AJson->HashName(AJson->FName.View()));
+  if (AJson->FNameHashed) AJson->FName.KeepHash(AJson->HashName(AJson->FName.View()));
   for (TQJson* child : *AJson) ApplyIgnoreCase(child, AValue);
 }
 
@@ -343,13 +343,13 @@ uint32_t TQJson::HashName(std::u16string_view AName) const {
 }
 
 uint32_t TQJson::NameHash() const {
-  if ((FFlags & kNameHashed) == 0) return 0;
+  if (!FNameHashed) return 0;
   return FName.IsHeap() ? FName.KeptHash() : HashName(FName.View());
 }
 
 uint32_t TQJson::KeepNameHash() {
-  if ((FFlags & kNameHashed) == 0) {
-    FFlags |= kNameHashed;
+  if (!FNameHashed) {
+    FNameHashed = true;
     if (!FName.IsHeap()) return HashName(FName.View());
     FName.KeepHash(HashName(FName.View()));
   }
@@ -357,8 +357,8 @@ uint32_t TQJson::KeepNameHash() {
 }
 
 void TQJson::CopyNameHash(const TQJson* ASource) {
-  if ((ASource->FFlags & kNameHashed) == 0) return;
-  FFlags |= kNameHashed;
+  if (!ASource->FNameHashed) return;
+  FNameHashed = true;
   FName.KeepHash(ASource->NameHash());
 }
 
@@ -368,7 +368,7 @@ bool TQJson::HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, boo
   if (K->FName.Length() != AName.size()) return false;
   if (AName.empty()) return true;
   if (K->FName.IsHeap() && K->KeepNameHash() != AHash) return false;
-  K->FFlags |= kNameHashed;
+  K->FNameHashed = true;
   return SameName(K->FName.View(), AName, AIgnoreCase);
 }
 

@@ -1,4 +1,4 @@
-// A node's name in 12 bytes: up to 5 code units live inline, a longer name in
+// A node's name in 14 bytes: up to 6 code units live inline, a longer name in
 // one heap block of detail::AllocateSmallBlock that also keeps the name's
 // cached hash (short names are hashed again when asked, which costs less than
 // room for a hash in every node). The text is always NUL-terminated, so the
@@ -18,7 +18,7 @@ namespace vozaz {
 
 class NodeName {
  public:
-  static constexpr size_t kInlineCapacity = 5;
+  static constexpr size_t kInlineCapacity = 6;
 
   NodeName() noexcept { SetInlineLength(0); }
   NodeName(const NodeName&) = delete;
@@ -73,8 +73,8 @@ class NodeName {
     std::memcpy(&block, FUnits, sizeof block);
     return block;
   }
-  // Inline: FUnits[0..len) hold the text and FUnits[5] holds 5 - len, which
-  // is 0 (the terminator) exactly when all five inline units are used.
+  // Inline: FUnits[0..len) hold the text and FUnits[6] holds 6 - len, which
+  // is 0 (the terminator) exactly when all six inline units are used.
   void SetInlineLength(size_t n) noexcept {
     FUnits[n] = 0;
     FUnits[kInlineCapacity] = static_cast<char16_t>(kInlineCapacity - n);
@@ -105,6 +105,6 @@ class NodeName {
   char16_t FUnits[kInlineCapacity + 1];
 };
 
-static_assert(sizeof(NodeName) == 12);
+static_assert(sizeof(NodeName) == 14);
 
 }  // namespace vozaz

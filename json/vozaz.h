@@ -427,7 +427,7 @@ class TQJson {
   void SetData(void* Value);
   std::u16string Comment() const;
   void SetComment(std::u16string_view Value);
-  TQJsonCommentStyle CommentStyle() const noexcept { return FCommentStyle; }
+  TQJsonCommentStyle CommentStyle() const noexcept { return static_cast<TQJsonCommentStyle>(FCommentStyle); }
   void SetCommentStyle(TQJsonCommentStyle Value) noexcept { FCommentStyle = Value; }
   bool IgnoreCase() const noexcept { return FIgnoreCase; }
   void SetIgnoreCase(bool Value);
@@ -596,20 +596,18 @@ class TQJson {
   void CopyNameHash(const TQJson* ASource);
   void AttachChild(TQJson* AChild, int AIndex);
 
-  // Bits of FFlags: the name's hash counts as computed (a lookup has asked
-  // for it); the node has an entry of comment and user data (node_extras.h).
-  static constexpr uint8_t kNameHashed = 1;
-  static constexpr uint8_t kHasExtras = 2;
-
   // 48 bytes: the table pointer, the parent, the value (16-byte aligned for
-  // the extended float), the name and four bytes of kind and flags.
+  // the extended float), the name, the kind and a byte of flags.
   TQJson* FParent = nullptr;
   ValueStore FValue;
   NodeName FName;
   TQJsonDataType FDataType = jdtUnknown;
-  TQJsonCommentStyle FCommentStyle = jcsInherited;
-  bool FIgnoreCase;
-  uint8_t FFlags = 0;
+  uint8_t FCommentStyle : 2 = jcsInherited;  // a TQJsonCommentStyle
+  bool FIgnoreCase : 1;
+  // The name's hash counts as computed (a lookup has asked for it).
+  bool FNameHashed : 1 = false;
+  // The node has an entry of comment and user data (json/node_extras.h).
+  bool FHasExtras : 1 = false;
 };
 
 // ---- Node making and recycling.

@@ -35,10 +35,10 @@ TEST(Node, HashOfNamesIsTheByteHashUnderTheCaseRule) {
   EXPECT_EQ(d->IndexOf(u"b"), 1);
 }
 
-// Names of up to five units live in the node, longer ones apart with their
+// Names of up to six units live in the node, longer ones apart with their
 // kept hash: both forms, and the change from one to the other, behave alike.
 TEST(Node, NamesOnBothSidesOfTheInlineLimitAreFoundAndHashed) {
-  const Names names = {u"", u"a", u"abcde", u"abcdef", u"a much longer member name"};
+  const Names names = {u"", u"a", u"abcdef", u"abcdefg", u"a much longer member name"};
   Doc d = NewDoc();
   d->SetDataType(jdtObject);
   for (const auto& name : names) d->Add(name);
