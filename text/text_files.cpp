@@ -61,7 +61,8 @@ std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncodin
     case teUTF8: {
       std::u16string text;
       const uint8_t* badAt = nullptr;
-      return TryDecodeUtf8(bytes, count, text, badAt) ? text : DecodeAnsi(bytes, count);
+      if (TryDecodeUtf8(bytes, count, text, badAt)) return text;  // moved out, not copied
+      return DecodeAnsi(bytes, count);
     }
     case teUnicode16BE:
       return DecodeUtf16(bytes, count, true);
@@ -71,8 +72,15 @@ std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncodin
 }
 
 std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding) {
-  const int64_t size = stream.Size() - stream.Position();
+  const int64_t position = stream.Position();
+  const int64_t size = stream.Size() - position;
   if (size <= 0) return {};
+  // A stream over memory is decoded where its bytes lie, without a copy.
+  if (const auto* memory = dynamic_cast<const platform::TCustomMemoryStream*>(&stream)) {
+    std::u16string text = DecodeTextBytes(memory->Memory() + position, size, encoding);
+    stream.SetPosition(position + size);
+    return text;
+  }
   const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   stream.ReadBuffer(buffer.get(), size);
   return DecodeTextBytes(buffer.get(), size, encoding);
