@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -57,6 +61,18 @@ size_t Decode(const uint8_t* s, size_t count, char16_t* dest, bool strict) {
   char16_t* out = dest;
   size_t i = 0;
   while (i < count) {
+#if defined(__SSE2__)
+    // ASCII runs, sixteen bytes at a time, widened with zeros.
+    while (i + 16 <= count) {
+      const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      if (_mm_movemask_epi8(block) != 0) break;
+      const __m128i zero = _mm_setzero_si128();
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_unpacklo_epi8(block, zero));
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8), _mm_unpackhi_epi8(block, zero));
+      out += 16;
+      i += 16;
+    }
+#endif
     // ASCII runs, eight bytes at a time.
     while (i + 8 <= count) {
       uint64_t block;
