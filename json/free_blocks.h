@@ -1,0 +1,104 @@
+// A stack of free memory blocks of one size, for the node and small-block
+// stores. A plain list linked through the free blocks costs a cache miss per
+// block taken: each step must load the block before it knows the next one,
+// and after a large document is freed hardly any of its blocks are in cache.
+// Here the most recent blocks sit in an array of addresses, and the rest are
+// kept in batches written into free blocks themselves: a batch block holds
+// the link to the next batch and the addresses of a few other free blocks.
+// Taking a block reads an address from memory that is already in cache, and
+// the blocks to be handed out next are prefetched. Keeping the addresses in
+// the free blocks costs no memory beyond the blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+namespace vozaz::detail {
+
+// Every call of one stack passes the same block size, of at least two
+// pointers (a batch holds its link and at least one address).
+template <int kTopSize>
+class FreeBlockStack {
+ public:
+  // Constant-initialized and trivially destructible, so that a thread_local
+  // one needs no set-up and stays usable while its thread ends.
+  constexpr FreeBlockStack() = default;
+
+  size_t Count() const noexcept { return FCount; }
+  bool Empty() const noexcept { return FCount == 0; }
+
+  // Keeps `ABlock`; when the array is full, the most recent addresses go
+  // into `ABlock` as a batch (it was just freed, so it is likely in cache).
+  void Push(void* ABlock, size_t ABlockBytes) noexcept {
+    const int perBatch = PerBatch(ABlockBytes);
+    if (FTopCount == kTopSize) {
+      FTopCount -= perBatch;
+      auto** batch = static_cast<void**>(ABlock);
+      std::memcpy(batch + 1, FTop + FTopCount, sizeof(void*) * static_cast<size_t>(perBatch));
+      batch[0] = FBatches;
+      if (FBatches == nullptr) FLastBatch = batch;
+      FBatches = batch;
+    } else {
+      FTop[FTopCount++] = ABlock;
+    }
+    ++FCount;
+  }
+
+  // A kept block, or null when none is kept.
+  void* Pop(size_t ABlockBytes) noexcept {
+    if (FTopCount == 0) {
+      if (FBatches == nullptr) return nullptr;
+      Unbatch(PerBatch(ABlockBytes));
+    }
+    --FCount;
+    void* block = FTop[--FTopCount];
+    if (FTopCount > kPrefetchDistance) __builtin_prefetch(FTop[FTopCount - 1 - kPrefetchDistance], 1, 3);
+    return block;
+  }
+
+  // Moves every block of `AOther` (of the same block size) into this stack,
+  // leaving `AOther` empty.
+  void TakeAll(FreeBlockStack& AOther, size_t ABlockBytes) noexcept {
+    const size_t batched = AOther.FCount - static_cast<size_t>(AOther.FTopCount);
+    while (AOther.FTopCount != 0) Push(AOther.FTop[--AOther.FTopCount], ABlockBytes);
+    if (AOther.FBatches != nullptr) {
+      AOther.FLastBatch[0] = FBatches;
+      if (FBatches == nullptr) FLastBatch = AOther.FLastBatch;
+      FBatches = AOther.FBatches;
+      AOther.FBatches = AOther.FLastBatch = nullptr;
+    }
+    FCount += batched;
+    AOther.FCount = 0;
+  }
+
+ private:
+  static constexpr int kPrefetchDistance = 4;
+
+  static constexpr int PerBatch(size_t ABlockBytes) noexcept {
+    return static_cast<int>(ABlockBytes / sizeof(void*)) - 1;
+  }
+
+  // Refills the empty array from the newest batch. The batch block itself is
+  // handed out first, as it was just read; the others and the next batch are
+  // prefetched, so that the next refill finds its batch in cache.
+  void Unbatch(int APerBatch) noexcept {
+    void** batch = FBatches;
+    FBatches = static_cast<void**>(batch[0]);
+    if (FBatches != nullptr) __builtin_prefetch(FBatches, 0, 3);
+    else FLastBatch = nullptr;
+    for (int i = 0; i < APerBatch; ++i) {
+      FTop[i] = batch[i + 1];
+      __builtin_prefetch(FTop[i], 1, 3);
+    }
+    FTop[APerBatch] = batch;
+    FTopCount = APerBatch + 1;
+  }
+
+  void* FTop[kTopSize] = {};
+  int FTopCount = 0;
+  void** FBatches = nullptr;  // slot 0 links the next batch, the others hold addresses
+  void** FLastBatch = nullptr;
+  size_t FCount = 0;
+};
+
+}  // namespace vozaz::detail
