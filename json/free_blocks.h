@@ -30,17 +30,8 @@ class FreeBlockStack {
   // Keeps `ABlock`; when the array is full, the most recent addresses go
   // into `ABlock` as a batch (it was just freed, so it is likely in cache).
   void Push(void* ABlock, size_t ABlockBytes) noexcept {
-    const int perBatch = PerBatch(ABlockBytes);
-    if (FTopCount == kTopSize) {
-      FTopCount -= perBatch;
-      auto** batch = static_cast<void**>(ABlock);
-      std::memcpy(batch + 1, FTop + FTopCount, sizeof(void*) * static_cast<size_t>(perBatch));
-      batch[0] = FBatches;
-      if (FBatches == nullptr) FLastBatch = batch;
-      FBatches = batch;
-    } else {
-      FTop[FTopCount++] = ABlock;
-    }
+    if (FTopCount == kTopSize) SpillToBatch(ABlock, PerBatch(ABlockBytes));
+    else FTop[FTopCount++] = ABlock;
     ++FCount;
   }
 
@@ -78,10 +69,20 @@ class FreeBlockStack {
     return static_cast<int>(ABlockBytes / sizeof(void*)) - 1;
   }
 
+  // Moves the most recent addresses into `ABlock`, which becomes the newest batch.
+  [[gnu::noinline]] void SpillToBatch(void* ABlock, int APerBatch) noexcept {
+    FTopCount -= APerBatch;
+    auto** batch = static_cast<void**>(ABlock);
+    std::memcpy(batch + 1, FTop + FTopCount, sizeof(void*) * static_cast<size_t>(APerBatch));
+    batch[0] = FBatches;
+    if (FBatches == nullptr) FLastBatch = batch;
+    FBatches = batch;
+  }
+
   // Refills the empty array from the newest batch. The batch block itself is
   // handed out first, as it was just read; the others and the next batch are
   // prefetched, so that the next refill finds its batch in cache.
-  void Unbatch(int APerBatch) noexcept {
+  [[gnu::noinline]] void Unbatch(int APerBatch) noexcept {
     void** batch = FBatches;
     FBatches = static_cast<void**>(batch[0]);
     if (FBatches != nullptr) __builtin_prefetch(FBatches, 0, 3);

@@ -72,7 +72,7 @@ void StartKeeping() {
   tCache.state = tsKeeping;
 }
 
-void* AllocateSlow() {
+[[gnu::noinline, gnu::cold]] void* AllocateSlow() {
   SharedSlabs& shared = Shared();
   if (tCache.state == tsRetired) {
     std::lock_guard guard(shared.lock);
@@ -96,7 +96,7 @@ void* AllocateSlow() {
   return slab;
 }
 
-void FreeSlow(void* block) noexcept {
+[[gnu::noinline, gnu::cold]] void FreeSlow(void* block) noexcept {
   if (tCache.state == tsNew) {
     StartKeeping();
     tCache.free.Push(block, kBlockSize);

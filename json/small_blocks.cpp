@@ -46,7 +46,7 @@ constexpr int kTopSize = 40;
 using FreeBlocks = FreeBlockStack<kTopSize>;
 static_assert(kTopSize > kMaxBlock / sizeof(void*), "the array holds a batch's worth of addresses");
 
-inline int SizeClass(size_t ABytes) { return ABytes == 0 ? 0 : static_cast<int>((ABytes - 1) / kGranule); }
+inline int SizeClass(size_t ABytes) { return static_cast<int>((ABytes - (ABytes != 0)) / kGranule); }
 inline size_t ClassBytes(int AClass) { return static_cast<size_t>(AClass + 1) * kGranule; }
 
 // The slabs of every thread, and free blocks that threads gave up: those
@@ -98,7 +98,7 @@ void StartKeeping() {
 
 // Takes blocks from the shared store, or carves a new slab (a lone block
 // for an ended thread).
-void* AllocateSlow(int AClass) {
+[[gnu::noinline, gnu::cold]] void* AllocateSlow(int AClass) {
   const size_t bytes = ClassBytes(AClass);
   if (tCache.state == tsNew) StartKeeping();
   const bool retired = tCache.state == tsRetired;
@@ -121,7 +121,7 @@ void* AllocateSlow(int AClass) {
 }
 
 // A block freed by a thread that keeps none yet, has ended, or is at its bound.
-void FreeSlow(void* ABlock, int AClass) noexcept {
+[[gnu::noinline, gnu::cold]] void FreeSlow(void* ABlock, int AClass) noexcept {
   const size_t bytes = ClassBytes(AClass);
   if (tCache.state == tsNew) {
     StartKeeping();
