@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 namespace vozaz::detail {
@@ -24,49 +25,68 @@ class FreeBlockStack {
   // one needs no set-up and stays usable while its thread ends.
   constexpr FreeBlockStack() = default;
 
-  size_t Count() const noexcept { return FCount; }
-  bool Empty() const noexcept { return FCount == 0; }
+  size_t Count(size_t ABlockBytes) const noexcept {
+    return FTopCount + static_cast<size_t>(FBatchCount) * static_cast<size_t>(PerBatch(ABlockBytes) + 1);
+  }
+  bool Empty() const noexcept { return FTopCount == 0 && FBatches == nullptr; }
+
+  // The fast paths, for callers that keep them free of calls: keep or take
+  // a block through the array only, false or null when that cannot be done.
+  bool TryPushTop(void* ABlock) noexcept {
+    if (FTopCount == kTopSize) return false;
+    FTop[FTopCount++] = ABlock;
+    return true;
+  }
+  void* TryPopTop() noexcept {
+    int n = FTopCount;
+    if (n == 0) return nullptr;
+    void* block = FTop[--n];
+    FTopCount = n;
+    if (n > kPrefetchDistance) __builtin_prefetch(FTop[n - 1 - kPrefetchDistance], 1, 3);
+    return block;
+  }
 
   // Keeps `ABlock`; when the array is full, the most recent addresses go
   // into `ABlock` as a batch (it was just freed, so it is likely in cache).
-  void Push(void* ABlock, size_t ABlockBytes) noexcept {
-    if (FTopCount == kTopSize) SpillToBatch(ABlock, PerBatch(ABlockBytes));
-    else FTop[FTopCount++] = ABlock;
-    ++FCount;
+  // True when it made a batch, the only time the count grows past the array.
+  bool Push(void* ABlock, size_t ABlockBytes) noexcept {
+    if (TryPushTop(ABlock)) return false;
+    SpillToBatch(ABlock, PerBatch(ABlockBytes));
+    return true;
   }
 
   // A kept block, or null when none is kept.
   void* Pop(size_t ABlockBytes) noexcept {
     if (FTopCount == 0) {
       if (FBatches == nullptr) return nullptr;
-      Unbatch(PerBatch(ABlockBytes));
+      FTopCount = Unbatch(PerBatch(ABlockBytes));
     }
-    --FCount;
-    void* block = FTop[--FTopCount];
-    if (FTopCount > kPrefetchDistance) __builtin_prefetch(FTop[FTopCount - 1 - kPrefetchDistance], 1, 3);
-    return block;
+    return TryPopTop();
   }
 
   // Moves every block of `AOther` (of the same block size) into this stack,
   // leaving `AOther` empty.
   void TakeAll(FreeBlockStack& AOther, size_t ABlockBytes) noexcept {
-    const size_t batched = AOther.FCount - static_cast<size_t>(AOther.FTopCount);
     while (AOther.FTopCount != 0) Push(AOther.FTop[--AOther.FTopCount], ABlockBytes);
     if (AOther.FBatches != nullptr) {
       AOther.FLastBatch[0] = FBatches;
       if (FBatches == nullptr) FLastBatch = AOther.FLastBatch;
       FBatches = AOther.FBatches;
+      FBatchCount += AOther.FBatchCount;
       AOther.FBatches = AOther.FLastBatch = nullptr;
+      AOther.FBatchCount = 0;
     }
-    FCount += batched;
-    AOther.FCount = 0;
   }
 
  private:
   static constexpr int kPrefetchDistance = 4;
+  // Large blocks hold fewer addresses than they could, so that a batch always
+  // fits the array.
+  static constexpr int kMaxPerBatch = kTopSize / 2;
 
   static constexpr int PerBatch(size_t ABlockBytes) noexcept {
-    return static_cast<int>(ABlockBytes / sizeof(void*)) - 1;
+    const int fits = static_cast<int>(ABlockBytes / sizeof(void*)) - 1;
+    return fits < kMaxPerBatch ? fits : kMaxPerBatch;
   }
 
   // Moves the most recent addresses into `ABlock`, which becomes the newest batch.
@@ -77,29 +97,32 @@ class FreeBlockStack {
     batch[0] = FBatches;
     if (FBatches == nullptr) FLastBatch = batch;
     FBatches = batch;
+    ++FBatchCount;
   }
 
-  // Refills the empty array from the newest batch. The batch block itself is
-  // handed out first, as it was just read; the others and the next batch are
-  // prefetched, so that the next refill finds its batch in cache.
-  [[gnu::noinline]] void Unbatch(int APerBatch) noexcept {
+  // Refills the empty array from the newest batch and returns the new count.
+  // The batch block itself is handed out first, as it was just read; the
+  // others and the next batch are prefetched, so that the next refill finds
+  // its batch in cache.
+  [[gnu::noinline]] int Unbatch(int APerBatch) noexcept {
     void** batch = FBatches;
     FBatches = static_cast<void**>(batch[0]);
     if (FBatches != nullptr) __builtin_prefetch(FBatches, 0, 3);
     else FLastBatch = nullptr;
+    --FBatchCount;
     for (int i = 0; i < APerBatch; ++i) {
       FTop[i] = batch[i + 1];
       __builtin_prefetch(FTop[i], 1, 3);
     }
     FTop[APerBatch] = batch;
-    FTopCount = APerBatch + 1;
+    return APerBatch + 1;
   }
 
   void* FTop[kTopSize] = {};
-  int FTopCount = 0;
   void** FBatches = nullptr;  // slot 0 links the next batch, the others hold addresses
   void** FLastBatch = nullptr;
-  size_t FCount = 0;
+  int FTopCount = 0;
+  uint32_t FBatchCount = 0;
 };
 
 }  // namespace vozaz::detail

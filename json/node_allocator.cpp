@@ -27,7 +27,7 @@ namespace {
 
 constexpr size_t kBlockSize = sizeof(TQJson);
 constexpr size_t kSlabSize = 64 * 1024;
-using FreeNodes = FreeBlockStack<64>;
+using FreeNodes = FreeBlockStack<61>;  // 512 bytes
 
 // Slabs of every thread, and the free blocks that ended threads left behind.
 struct SharedSlabs {
@@ -107,9 +107,9 @@ void StartKeeping() {
   shared.orphans.Push(block, kBlockSize);
 }
 
-}  // namespace
-
-void* AllocateNodeBlock() {
+// Past the array of the thread's free store: its batches, the thread's
+// slab, then the shared store or a new slab.
+[[gnu::noinline]] void* AllocateFromStore() {
   if (void* block = tCache.free.Pop(kBlockSize)) return block;
   if (tCache.bump != tCache.bumpEnd) {
     void* block = tCache.bump;
@@ -119,9 +119,21 @@ void* AllocateNodeBlock() {
   return AllocateSlow();
 }
 
-void FreeNodeBlock(void* block) noexcept {
+[[gnu::noinline]] void FreeToStore(void* block) noexcept {
   if (tCache.state == tsKeeping) tCache.free.Push(block, kBlockSize);
   else FreeSlow(block);
+}
+
+}  // namespace
+
+void* AllocateNodeBlock() {
+  if (void* block = tCache.free.TryPopTop()) return block;
+  return AllocateFromStore();
+}
+
+void FreeNodeBlock(void* block) noexcept {
+  if (tCache.state == tsKeeping && tCache.free.TryPushTop(block)) return;
+  FreeToStore(block);
 }
 
 #endif

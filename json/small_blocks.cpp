@@ -42,9 +42,7 @@ constexpr int kClassCount = kMaxBlock / kGranule;
 constexpr size_t kSlabSize = 16 * 1024;
 // Bounds what a thread keeps of each size class; more goes to the shared store.
 constexpr size_t kBytesKeptPerClass = 1 << 20;
-constexpr int kTopSize = 40;
-using FreeBlocks = FreeBlockStack<kTopSize>;
-static_assert(kTopSize > kMaxBlock / sizeof(void*), "the array holds a batch's worth of addresses");
+using FreeBlocks = FreeBlockStack<29>;  // 256 bytes a class
 
 inline int SizeClass(size_t ABytes) { return static_cast<int>((ABytes - (ABytes != 0)) / kGranule); }
 inline size_t ClassBytes(int AClass) { return static_cast<size_t>(AClass + 1) * kGranule; }
@@ -120,7 +118,7 @@ void StartKeeping() {
   return slab;
 }
 
-// A block freed by a thread that keeps none yet, has ended, or is at its bound.
+// A block freed by a thread that keeps none yet or has ended.
 [[gnu::noinline, gnu::cold]] void FreeSlow(void* ABlock, int AClass) noexcept {
   const size_t bytes = ClassBytes(AClass);
   if (tCache.state == tsNew) {
@@ -130,8 +128,36 @@ void StartKeeping() {
   }
   SharedStore& shared = Shared();
   std::lock_guard guard(shared.lock);
-  if (tCache.state == tsKeeping) shared.free[AClass].TakeAll(tCache.free[AClass], bytes);
   shared.free[AClass].Push(ABlock, bytes);
+}
+
+// A thread over its bound for a class gives all it keeps of it away.
+[[gnu::noinline, gnu::cold]] void GiveAway(int AClass) noexcept {
+  SharedStore& shared = Shared();
+  std::lock_guard guard(shared.lock);
+  shared.free[AClass].TakeAll(tCache.free[AClass], ClassBytes(AClass));
+}
+
+// Past the array of the thread's free store: its batches, the thread's
+// slab, then the shared store or a new slab.
+[[gnu::noinline]] void* AllocateFromStore(int AClass) {
+  const size_t bytes = ClassBytes(AClass);
+  if (void* block = tCache.free[AClass].Pop(bytes)) return block;
+  if (tCache.bump[AClass] != tCache.bumpEnd[AClass]) {
+    void* block = tCache.bump[AClass];
+    tCache.bump[AClass] += bytes;
+    return block;
+  }
+  return AllocateSlow(AClass);
+}
+
+// Past the array of the thread's free store: a new batch, and the bound
+// looked at then (the count grows past the array only there).
+[[gnu::noinline]] void FreeToStore(void* ABlock, int AClass) noexcept {
+  if (tCache.state != tsKeeping) return FreeSlow(ABlock, AClass);
+  const size_t bytes = ClassBytes(AClass);
+  FreeBlocks& mine = tCache.free[AClass];
+  if (mine.Push(ABlock, bytes) && mine.Count(bytes) * bytes > kBytesKeptPerClass) GiveAway(AClass);
 }
 
 }  // namespace
@@ -139,14 +165,8 @@ void StartKeeping() {
 void* AllocateSmallBlock(size_t ABytes) {
   if (ABytes > kMaxBlock) return AllocateOrThrow(ABytes);
   const int c = SizeClass(ABytes);
-  const size_t bytes = ClassBytes(c);
-  if (void* block = tCache.free[c].Pop(bytes)) return block;
-  if (tCache.bump[c] != tCache.bumpEnd[c]) {
-    void* block = tCache.bump[c];
-    tCache.bump[c] += bytes;
-    return block;
-  }
-  return AllocateSlow(c);
+  if (void* block = tCache.free[c].TryPopTop()) return block;
+  return AllocateFromStore(c);
 }
 
 size_t SmallBlockBytes(size_t ABytes) noexcept { return ABytes > kMaxBlock ? ABytes : ClassBytes(SizeClass(ABytes)); }
@@ -158,10 +178,8 @@ void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept {
     return;
   }
   const int c = SizeClass(ABytes);
-  const size_t bytes = ClassBytes(c);
-  FreeBlocks& mine = tCache.free[c];
-  if (tCache.state == tsKeeping && mine.Count() * bytes < kBytesKeptPerClass) mine.Push(ABlock, bytes);
-  else FreeSlow(ABlock, c);
+  if (tCache.state == tsKeeping && tCache.free[c].TryPushTop(ABlock)) return;
+  FreeToStore(ABlock, c);
 }
 
 #endif
