@@ -17,8 +17,10 @@
 namespace vozaz::detail {
 
 // Every call of one stack passes the same block size, of at least two
-// pointers (a batch holds its link and at least one address).
-template <int kTopSize>
+// pointers (a batch holds its link and at least one address). `kPrefetch`:
+// whether blocks about to be handed out are prefetched (measured to pay for
+// nodes, not for the small blocks).
+template <int kTopSize, bool kPrefetch = true>
 class FreeBlockStack {
  public:
   // Constant-initialized and trivially destructible, so that a thread_local
@@ -42,7 +44,7 @@ class FreeBlockStack {
     if (n == 0) return nullptr;
     void* block = FTop[--n];
     FTopCount = n;
-    if (n > kPrefetchDistance) __builtin_prefetch(FTop[n - 1 - kPrefetchDistance], 1, 3);
+    if (kPrefetch && n > kPrefetchDistance) __builtin_prefetch(FTop[n - 1 - kPrefetchDistance], 1, 3);
     return block;
   }
 
@@ -112,7 +114,7 @@ class FreeBlockStack {
     --FBatchCount;
     for (int i = 0; i < APerBatch; ++i) {
       FTop[i] = batch[i + 1];
-      __builtin_prefetch(FTop[i], 1, 3);
+      if (kPrefetch) __builtin_prefetch(FTop[i], 1, 3);
     }
     FTop[APerBatch] = batch;
     return APerBatch + 1;

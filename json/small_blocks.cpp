@@ -42,7 +42,7 @@ constexpr int kClassCount = kMaxBlock / kGranule;
 constexpr size_t kSlabSize = 16 * 1024;
 // Bounds what a thread keeps of each size class; more goes to the shared store.
 constexpr size_t kBytesKeptPerClass = 1 << 20;
-using FreeBlocks = FreeBlockStack<29>;  // 256 bytes a class
+using FreeBlocks = FreeBlockStack<29, false>;  // 256 bytes a class
 
 inline int SizeClass(size_t ABytes) { return static_cast<int>((ABytes - (ABytes != 0)) / kGranule); }
 inline size_t ClassBytes(int AClass) { return static_cast<size_t>(AClass + 1) * kGranule; }
