@@ -5,8 +5,9 @@
 // Here the most recent blocks sit in an array of addresses, and the rest are
 // kept in batches written into free blocks themselves: a batch block holds
 // the link to the next batch and the addresses of a few other free blocks.
-// Taking a block reads an address from memory that is already in cache, and
-// the blocks to be handed out next are prefetched. Keeping the addresses in
+// Taking a block reads an address from memory that is already in cache (the
+// next batch is prefetched when one is opened), and the blocks to be handed
+// out next can be prefetched too. Keeping the addresses in
 // the free blocks costs no memory beyond the blocks.
 #pragma once
 
@@ -18,8 +19,8 @@ namespace vozaz::detail {
 
 // Every call of one stack passes the same block size, of at least two
 // pointers (a batch holds its link and at least one address). `kPrefetch`:
-// whether blocks about to be handed out are prefetched (measured to pay for
-// nodes, not for the small blocks).
+// whether blocks about to be handed out are prefetched; the small blocks
+// measured faster without it.
 template <int kTopSize, bool kPrefetch = true>
 class FreeBlockStack {
  public:
