@@ -35,6 +35,9 @@ struct NodeEvents {
 };
 NodeEvents gNodeEvents;
 
+// How many children ahead a teardown prefetches.
+constexpr int kChildPrefetchDistance = 4;
+
 DIzizuzIvaz::TDIzizuzIvazNewItemEvent NewNodeEvent() {
   return DIzizuzIvaz::TDIzizuzIvazNewItemEvent(&gNodeEvents, &NodeEvents::NewNode);
 }
@@ -74,13 +77,39 @@ void RecycleNode(TQJson* AJson) {
   TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
   if (TQJson::IsContainerKind(AJson->FDataType)) {
     // Children that a full plain pool would free through its free event are
-    // deleted here directly (containers still go through RecycleNode, for
-    // their own children).
+    // deleted here directly, with all they hold: whether the pool is full
+    // and plain is looked at once for the container, not for every node.
+    // Children are prefetched a few places ahead, as the nodes of a large
+    // document are seldom in cache by the time it is destroyed.
+    struct Subtree {
+      static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
+        if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
+      }
+      static void Delete(TQJson* ANode) {
+        if (TQJson::IsContainerKind(ANode->FDataType)) {
+          TQJson* const* items = ANode->FValue.list.items;
+          const int count = ANode->FValue.list.count;
+          for (int i = 0; i < count; ++i) {
+            Prefetch(items, i, count);
+            Delete(items[i]);
+          }
+          ANode->FValue.list.count = 0;
+        }
+        delete ANode;
+      }
+    };
     const bool deleting = pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool));
-    for (TQJson* child : *AJson) {
-      child->FParent = nullptr;
-      if (deleting && !TQJson::IsContainerKind(child->FDataType)) delete child;
-      else RecycleNode(child);
+    TQJson* const* items = AJson->FValue.list.items;
+    const int count = AJson->FValue.list.count;
+    for (int i = 0; i < count; ++i) {
+      Subtree::Prefetch(items, i, count);
+      TQJson* child = items[i];
+      if (deleting) {
+        Subtree::Delete(child);
+      } else {
+        child->FParent = nullptr;
+        RecycleNode(child);
+      }
     }
     AJson->FValue.list.count = 0;
   }

@@ -547,24 +547,7 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   bool nonZero = false;  // true here unless the integer part is 0
   q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, count, nonZero);
   count = static_cast<int>(q - integer);
-  // The magnitude of the integer part; it overflows beyond the 64-bit range
-  // (which reaches one further for a negative number). Up to 18 digits always fit.
-  constexpr int kDigitsThatFit = 18, kMaxDigits = 19;
-  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
-  uint64_t magnitude = 0;
-  bool overflow = count > kMaxDigits;
-  if (count <= kDigitsThatFit) {
-    for (int i = 0; i < count; ++i) magnitude = magnitude * 10 + digits[i];
-  } else if (!overflow) {
-    const unsigned lastDigitLimit = negative ? 8 : 7;
-    for (int i = 0; i < count; ++i) {
-      if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digits[i] <= lastDigitLimit)) {
-        magnitude = magnitude * 10 + digits[i];
-      } else {
-        overflow = true;
-      }
-    }
-  }
+  const int integerCount = count;
   int places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (*q == u'.') {
@@ -591,7 +574,31 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     Extended value;
     if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
     SetAsFloat(value);
-  } else if (overflow || fractionDigit) {
+    p = after;
+    return jpcOk;
+  }
+  // The magnitude of the integer part, looked at only when there is no
+  // fraction digit; it overflows beyond the 64-bit range (which reaches one
+  // further for a negative number). Up to 18 digits always fit.
+  constexpr int kDigitsThatFit = 18, kMaxDigits = 19;
+  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  uint64_t magnitude = 0;
+  bool overflow = integerCount > kMaxDigits;
+  if (fractionDigit || overflow) {
+    // a decimal record, made below
+  } else if (integerCount <= kDigitsThatFit) {
+    for (int i = 0; i < integerCount; ++i) magnitude = magnitude * 10 + digits[i];
+  } else {
+    const unsigned lastDigitLimit = negative ? 8 : 7;
+    for (int i = 0; i < integerCount; ++i) {
+      if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digits[i] <= lastDigitLimit)) {
+        magnitude = magnitude * 10 + digits[i];
+      } else {
+        overflow = true;
+      }
+    }
+  }
+  if (overflow || fractionDigit) {
     // Non-zero, kept as the record TryStrToBcd makes of its text (integer
     // digits without leading zeros, every fraction digit kept); too many
     // digits for the record need the rounding of the text conversion.

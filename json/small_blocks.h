@@ -1,9 +1,13 @@
 // Memory for the heap parts of nodes (long texts, child lists): blocks of up
-// to 256 bytes in power-of-two sizes, kept after use in per-thread free lists
-// so that building and destroying documents over and over stops going through
-// malloc for them. Blocks are plain malloc memory, so one freed by another
-// thread is simply kept by that thread. Sanitizer builds use malloc and free
-// directly, so that the sanitizers keep seeing every block's lifetime.
+// to 256 bytes in size classes 16 bytes apart, carved from slabs that are
+// never returned, and kept after use in per-thread free stores
+// (json/free_blocks.h), so that a block takes no more heap than its class
+// and building and destroying documents over and over stops going through
+// malloc. A block freed by another thread is simply kept by that thread; a
+// thread over its bound for a class, and a thread that ends, hands its
+// blocks to a shared store. Larger blocks are plain malloc memory. Sanitizer
+// builds use malloc and free directly, so that the sanitizers keep seeing
+// every block's lifetime.
 #pragma once
 
 #include <cstddef>

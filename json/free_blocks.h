@@ -1,0 +1,131 @@
+// A stack of free memory blocks of one size, for the node and small-block
+// stores. A plain list linked through the free blocks costs a cache miss per
+// block taken: each step must load the block before it knows the next one,
+// and after a large document is freed hardly any of its blocks are in cache.
+// Here the most recent blocks sit in an array of addresses, and the rest are
+// kept in batches written into free blocks themselves: a batch block holds
+// the link to the next batch and the addresses of a few other free blocks.
+// Taking a block reads an address from memory that is already in cache (the
+// next batch is prefetched when one is opened), and the blocks to be handed
+// out next can be prefetched too. Keeping the addresses in
+// the free blocks costs no memory beyond the blocks.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace vozaz::detail {
+
+// Every call of one stack passes the same block size, of at least two
+// pointers (a batch holds its link and at least one address). `kPrefetch`:
+// whether blocks about to be handed out are prefetched; the small blocks
+// measured faster without it.
+template <int kTopSize, bool kPrefetch = true>
+class FreeBlockStack {
+ public:
+  // Constant-initialized and trivially destructible, so that a thread_local
+  // one needs no set-up and stays usable while its thread ends.
+  constexpr FreeBlockStack() = default;
+
+  size_t Count(size_t ABlockBytes) const noexcept {
+    return FTopCount + static_cast<size_t>(FBatchCount) * static_cast<size_t>(PerBatch(ABlockBytes) + 1);
+  }
+  bool Empty() const noexcept { return FTopCount == 0 && FBatches == nullptr; }
+
+  // The fast paths, for callers that keep them free of calls: keep or take
+  // a block through the array only, false or null when that cannot be done.
+  bool TryPushTop(void* ABlock) noexcept {
+    if (FTopCount == kTopSize) return false;
+    FTop[FTopCount++] = ABlock;
+    return true;
+  }
+  void* TryPopTop() noexcept {
+    int n = FTopCount;
+    if (n == 0) return nullptr;
+    void* block = FTop[--n];
+    FTopCount = n;
+    if (kPrefetch && n > kPrefetchDistance) __builtin_prefetch(FTop[n - 1 - kPrefetchDistance], 1, 3);
+    return block;
+  }
+
+  // Keeps `ABlock`; when the array is full, the most recent addresses go
+  // into `ABlock` as a batch (it was just freed, so it is likely in cache).
+  // True when it made a batch, the only time the count grows past the array.
+  bool Push(void* ABlock, size_t ABlockBytes) noexcept {
+    if (TryPushTop(ABlock)) return false;
+    SpillToBatch(ABlock, PerBatch(ABlockBytes));
+    return true;
+  }
+
+  // A kept block, or null when none is kept.
+  void* Pop(size_t ABlockBytes) noexcept {
+    if (FTopCount == 0) {
+      if (FBatches == nullptr) return nullptr;
+      FTopCount = Unbatch(PerBatch(ABlockBytes));
+    }
+    return TryPopTop();
+  }
+
+  // Moves every block of `AOther` (of the same block size) into this stack,
+  // leaving `AOther` empty.
+  void TakeAll(FreeBlockStack& AOther, size_t ABlockBytes) noexcept {
+    while (AOther.FTopCount != 0) Push(AOther.FTop[--AOther.FTopCount], ABlockBytes);
+    if (AOther.FBatches != nullptr) {
+      AOther.FLastBatch[0] = FBatches;
+      if (FBatches == nullptr) FLastBatch = AOther.FLastBatch;
+      FBatches = AOther.FBatches;
+      FBatchCount += AOther.FBatchCount;
+      AOther.FBatches = AOther.FLastBatch = nullptr;
+      AOther.FBatchCount = 0;
+    }
+  }
+
+ private:
+  static constexpr int kPrefetchDistance = 4;
+  // Large blocks hold fewer addresses than they could, so that a batch always
+  // fits the array.
+  static constexpr int kMaxPerBatch = kTopSize / 2;
+
+  static constexpr int PerBatch(size_t ABlockBytes) noexcept {
+    const int fits = static_cast<int>(ABlockBytes / sizeof(void*)) - 1;
+    return fits < kMaxPerBatch ? fits : kMaxPerBatch;
+  }
+
+  // Moves the most recent addresses into `ABlock`, which becomes the newest batch.
+  [[gnu::noinline]] void SpillToBatch(void* ABlock, int APerBatch) noexcept {
+    FTopCount -= APerBatch;
+    auto** batch = static_cast<void**>(ABlock);
+    std::memcpy(batch + 1, FTop + FTopCount, sizeof(void*) * static_cast<size_t>(APerBatch));
+    batch[0] = FBatches;
+    if (FBatches == nullptr) FLastBatch = batch;
+    FBatches = batch;
+    ++FBatchCount;
+  }
+
+  // Refills the empty array from the newest batch and returns the new count.
+  // The batch block itself is handed out first, as it was just read; the
+  // others and the next batch are prefetched, so that the next refill finds
+  // its batch in cache.
+  [[gnu::noinline]] int Unbatch(int APerBatch) noexcept {
+    void** batch = FBatches;
+    FBatches = static_cast<void**>(batch[0]);
+    if (FBatches != nullptr) __builtin_prefetch(FBatches, 0, 3);
+    else FLastBatch = nullptr;
+    --FBatchCount;
+    for (int i = 0; i < APerBatch; ++i) {
+      FTop[i] = batch[i + 1];
+      if (kPrefetch) __builtin_prefetch(FTop[i], 1, 3);
+    }
+    FTop[APerBatch] = batch;
+    return APerBatch + 1;
+  }
+
+  void* FTop[kTopSize] = {};
+  void** FBatches = nullptr;  // slot 0 links the next batch, the others hold addresses
+  void** FLastBatch = nullptr;
+  int FTopCount = 0;
+  uint32_t FBatchCount = 0;
+};
+
+}  // namespace vozaz::detail

@@ -1,0 +1,197 @@
+// The node and small-block stores: every block handed out is live in one
+// place only and holds its full size, whatever thread frees it, however many
+// blocks a thread gives back, and after the thread that kept them has ended.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "json/node_allocator.h"
+#include "json/sanitizers.h"
+#include "json/small_blocks.h"
+#include "json/vozaz.h"
+
+using namespace vozaz;
+
+namespace {
+
+struct Block {
+  void* p;
+  size_t bytes;  // as asked for
+};
+
+// Fills the whole of each block with a byte of its own, so that two blocks
+// that overlap (or one handed out twice) spoil each other's fill.
+void Fill(const std::vector<Block>& ABlocks) {
+  for (size_t i = 0; i < ABlocks.size(); ++i) std::memset(ABlocks[i].p, static_cast<int>(i * 7 + 1), ABlocks[i].bytes);
+}
+
+void ExpectFilled(const std::vector<Block>& ABlocks) {
+  for (size_t i = 0; i < ABlocks.size(); ++i) {
+    const auto* bytes = static_cast<const unsigned char*>(ABlocks[i].p);
+    const auto expected = static_cast<unsigned char>(i * 7 + 1);
+    for (size_t k = 0; k < ABlocks[i].bytes; ++k) {
+      if (bytes[k] != expected) {
+        ADD_FAILURE() << "block " << i << " of " << ABlocks[i].bytes << " bytes changed at byte " << k;
+        return;
+      }
+    }
+  }
+}
+
+void ExpectDistinct(const std::vector<Block>& ABlocks) {
+  std::set<void*> seen;
+  for (const Block& b : ABlocks) EXPECT_TRUE(seen.insert(b.p).second) << "a block is handed out twice";
+}
+
+// `ACount` small blocks of sizes 1..300 in turn (the larger ones are plain heap).
+std::vector<Block> TakeSmall(size_t ACount) {
+  std::vector<Block> blocks;
+  for (size_t i = 0; i < ACount; ++i) {
+    const size_t bytes = i % 300 + 1;
+    blocks.push_back({detail::AllocateSmallBlock(bytes), bytes});
+  }
+  return blocks;
+}
+
+void FreeSmall(const std::vector<Block>& ABlocks) {
+  for (const Block& b : ABlocks) detail::FreeSmallBlock(b.p, b.bytes);
+}
+
+std::vector<Block> TakeNodes(size_t ACount) {
+  std::vector<Block> blocks;
+  for (size_t i = 0; i < ACount; ++i) blocks.push_back({detail::AllocateNodeBlock(), sizeof(TQJson)});
+  return blocks;
+}
+
+void FreeNodes(const std::vector<Block>& ABlocks) {
+  for (const Block& b : ABlocks) detail::FreeNodeBlock(b.p);
+}
+
+// Takes, checks and frees blocks in rounds, freeing every other block first,
+// so that the stores mix blocks from their slabs and their free stores.
+template <class Take, class Free>
+void Churn(Take ATake, Free AFree, size_t ACount) {
+  std::vector<Block> blocks = ATake(ACount);
+  for (int round = 0; round < 3; ++round) {
+    std::vector<Block> kept, freed;
+    for (size_t i = 0; i < blocks.size(); ++i) (i % 2 ? freed : kept).push_back(blocks[i]);
+    AFree(freed);
+    std::vector<Block> more = ATake(ACount / 2);
+    kept.insert(kept.end(), more.begin(), more.end());
+    blocks = kept;
+    Fill(blocks);
+    ExpectDistinct(blocks);
+    ExpectFilled(blocks);
+  }
+  AFree(blocks);
+}
+
+TEST(BlockMemory, SmallBlocksOfEverySizeHoldTheirBytes) {
+  for (size_t bytes = 1; bytes <= 300; ++bytes) {
+    const size_t held = detail::SmallBlockBytes(bytes);
+    EXPECT_GE(held, bytes);
+    if (bytes <= 256) {
+      EXPECT_LT(held, bytes + 16) << bytes;
+    }
+    void* p = detail::AllocateSmallBlock(bytes);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 16, 0u) << bytes;
+    std::memset(p, 0x5A, held);  // the whole class size is usable
+    detail::FreeSmallBlock(p, bytes);
+  }
+  detail::FreeSmallBlock(nullptr, 16);
+  Churn(TakeSmall, FreeSmall, 20000);
+}
+
+TEST(BlockMemory, NodeBlocksAreAlignedAndHandedOutOnce) {
+  std::vector<Block> blocks = TakeNodes(5000);
+  for (const Block& b : blocks) EXPECT_EQ(reinterpret_cast<uintptr_t>(b.p) % alignof(TQJson), 0u);
+  FreeNodes(blocks);
+  Churn(TakeNodes, FreeNodes, 20000);
+}
+
+// Blocks made by one thread and freed by another are kept by the freeing
+// thread; both go on using their stores, at once.
+TEST(BlockMemory, BlocksFreedByAnotherThread) {
+  std::vector<Block> small = TakeSmall(30000);
+  std::vector<Block> nodes = TakeNodes(30000);
+  Fill(small);
+  Fill(nodes);
+  std::thread other([&] {
+    FreeSmall(small);
+    FreeNodes(nodes);
+    Churn(TakeSmall, FreeSmall, 20000);
+    Churn(TakeNodes, FreeNodes, 20000);
+  });
+  Churn(TakeSmall, FreeSmall, 20000);
+  Churn(TakeNodes, FreeNodes, 20000);
+  other.join();
+}
+
+// A thread that ends hands what it kept to the others, and a thread over its
+// bound (here several megabytes of one size) gives the rest away as it goes.
+TEST(BlockMemory, BlocksOutliveTheThreadThatKeptThem) {
+  constexpr size_t kCount = 300000;  // 4.8 MB of 16-byte blocks
+  std::set<void*> given;
+  std::thread keeper([&] {
+    std::vector<Block> small, nodes;
+    for (size_t i = 0; i < kCount; ++i) small.push_back({detail::AllocateSmallBlock(16), 16});
+    nodes = TakeNodes(kCount / 10);
+    for (const Block& b : small) given.insert(b.p);
+    for (const Block& b : nodes) given.insert(b.p);
+    FreeSmall(small);
+    FreeNodes(nodes);
+  });
+  keeper.join();
+  std::vector<Block> small, nodes;
+  for (size_t i = 0; i < kCount; ++i) small.push_back({detail::AllocateSmallBlock(16), 16});
+  nodes = TakeNodes(kCount / 10);
+  size_t reused = 0;
+  for (const Block& b : small) reused += given.count(b.p);
+  for (const Block& b : nodes) reused += given.count(b.p);
+  std::vector<Block> all = small;
+  all.insert(all.end(), nodes.begin(), nodes.end());
+  Fill(all);
+  ExpectDistinct(all);
+  ExpectFilled(all);
+  FreeSmall(small);
+  FreeNodes(nodes);
+#ifndef VOZAZ_SANITIZED
+  EXPECT_GT(reused, 0u) << "the ended thread's blocks are used again";
+#endif
+}
+
+// Documents built in one thread are destroyed in another while both parse.
+TEST(BlockMemory, DocumentsDestroyedInAnotherThread) {
+  std::u16string text = u"[";
+  for (int i = 0; i < 2000; ++i) {
+    text += i == 0 ? u"" : u",";
+    text += u"{\"name\":\"a text long enough to need a block of its own\",\"xy\":[1.5,2]}";
+  }
+  text += u"]";
+  std::vector<TQJson*> made;
+  for (int i = 0; i < 8; ++i) {
+    made.push_back(new TQJson());
+    made.back()->Parse(text);
+  }
+  std::thread other([&] {
+    for (TQJson* j : made) delete j;
+    for (int i = 0; i < 4; ++i) {
+      TQJson j;
+      j.Parse(text);
+      EXPECT_EQ(j.Count(), 2000);
+    }
+  });
+  for (int i = 0; i < 4; ++i) {
+    TQJson j;
+    j.Parse(text);
+    EXPECT_EQ(j.Encode(false, false, u""), text);
+  }
+  other.join();
+}
+
+}  // namespace
