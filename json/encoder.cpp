@@ -175,9 +175,10 @@ class TJsonWriter {
     FBuilder.Cat(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+    const TQJson* const* const end = N->end();
+    for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
-      PrefetchNext(item, N->end());
+      PrefetchNext(item, end);
       if (IsOmitted(child)) continue;
       KeepHeadroom();
       if (FDoFormat && TQJson::IsContainerKind(child->FDataType)) {
@@ -203,9 +204,10 @@ class TJsonWriter {
   void WriteObject(const TQJson* N, int ALevel) {
     FBuilder.Cat(u'{');
     bool wroteChild = false;
-    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+    const TQJson* const* const end = N->end();
+    for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
-      PrefetchNext(item, N->end());
+      PrefetchNext(item, end);
       if (IsOmitted(child)) continue;
       KeepHeadroom();
       if (FDoFormat) FBuilder.Cat(kLineBreak, 2);
