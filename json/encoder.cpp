@@ -5,6 +5,7 @@
 // settings leave out.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -341,11 +342,18 @@ class TJsonWriter {
     else FBuilder.Cat(text, static_cast<int64_t>(length));
   }
 
+  // Copied eight units at a time rather than by a call per line: FIndents
+  // runs on for at least a copy past the indent, and the room asked for
+  // covers the last copy.
   void WriteIndent(int ALevel) {
     if (FIndent.empty()) return;
     const size_t length = FIndent.size() * static_cast<size_t>(ALevel);
-    while (FIndents.size() < length) FIndents.append(FIndent);
-    FBuilder.Cat(FIndents.data(), static_cast<int64_t>(length));
+    while (FIndents.size() < length + kIndentCopy) FIndents.append(FIndent);
+    const auto room = static_cast<int64_t>(length + kIndentCopy);
+    if (FBuilder.Last() - FBuilder.Current() < room) FBuilder.IncSize(room);
+    char16_t* const d = FBuilder.Current();
+    for (size_t i = 0; i < length; i += kIndentCopy) std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
+    FBuilder.SetCurrent(d + length);
   }
 
   TDAdevarCatHelperW& FBuilder;
@@ -357,7 +365,8 @@ class TJsonWriter {
   const bool FWithComment;
   const bool FIgnoreDefault;
   const bool FOmitNull;
-  // FIndent repeated for the deepest level written so far.
+  static constexpr size_t kIndentCopy = 8;
+  // FIndent repeated for the deepest level written so far, and a copy further.
   std::u16string FIndents;
 };
 

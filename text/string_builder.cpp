@@ -33,6 +33,19 @@ constexpr std::array<char16_t, 200> MakeDigitPairs() {
 }
 constexpr std::array<char16_t, 200> kDigitPairs = MakeDigitPairs();
 
+// The digits of `u`, the last one just before `end`.
+template <class TUnsigned>
+void WriteDecimalBackwards(TUnsigned u, char16_t* end) {
+  while (u >= 100) {
+    const size_t pair = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[pair], 2 * sizeof(char16_t));
+  }
+  if (u >= 10) std::memcpy(end - 2, &kDigitPairs[u * 2], 2 * sizeof(char16_t));
+  else end[-1] = static_cast<char16_t>(u'0' + u);
+}
+
 int DecimalLength(uint64_t u) {
   int length = 1;
   for (;;) {
@@ -116,16 +129,11 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(int64_t V) {
   const int64_t length = digits + (negative ? 1 : 0);
   if (FLast - FDest < length) EnsureRoom(-length);
   if (negative) *FDest++ = u'-';
-  char16_t* q = FDest + digits;
-  FDest = q;
-  while (u >= 100) {
-    const size_t pair = static_cast<size_t>(u % 100) * 2;
-    u /= 100;
-    q -= 2;
-    std::memcpy(q, &kDigitPairs[pair], 2 * sizeof(char16_t));
-  }
-  if (u >= 10) std::memcpy(q - 2, &kDigitPairs[u * 2], 2 * sizeof(char16_t));
-  else q[-1] = static_cast<char16_t>(u'0' + u);
+  char16_t* const end = FDest + digits;
+  FDest = end;
+  // 32-bit division is the cheaper one; most integers fit it.
+  if (u <= UINT32_MAX) WriteDecimalBackwards(static_cast<uint32_t>(u), end);
+  else WriteDecimalBackwards(u, end);
   return *this;
 }
 

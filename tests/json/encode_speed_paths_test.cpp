@@ -124,3 +124,19 @@ TEST(EncodeSpeedPaths, ParsedDecimalsWriteBackUnchanged) {
   EXPECT_EQ(d->Encode({}), text);
   EXPECT_EQ(d->Encode({jesDoFormat}, u"  "), text);
 }
+
+// Indents are copied in whole blocks: any indent, at any depth, must come out
+// exactly as the one-unit indent repeated would.
+TEST(EncodeSpeedPaths, IndentsOfEveryLengthAndDepth) {
+  Doc d = NewDoc();
+  d->Parse(u"{\"a\":[1,{\"b\":[[2,3],{\"c\":{\"d\":[4,[5,{\"e\":6}]]}}]}],\"f\":{\"g\":{\"h\":{\"i\":{\"j\":7}}}}}");
+  const std::u16string single = d->Encode({jesDoFormat}, u"\x01");
+  for (const std::u16string indent : {u" ", u"\t", u"abc", u"12345678", u"123456789", u"  \u3000  \u3000  "}) {
+    std::u16string expected;
+    for (char16_t c : single) {
+      if (c == u'\x01') expected += indent;
+      else expected += c;
+    }
+    EXPECT_EQ(d->Encode({jesDoFormat}, indent), expected) << indent.size();
+  }
+}
