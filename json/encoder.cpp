@@ -352,7 +352,9 @@ class TJsonWriter {
     const auto room = static_cast<int64_t>(length + kIndentCopy);
     if (FBuilder.Last() - FBuilder.Current() < room) FBuilder.IncSize(room);
     char16_t* const d = FBuilder.Current();
-    for (size_t i = 0; i < length; i += kIndentCopy) std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
+    for (size_t i = 0; i < length; i += kIndentCopy) {
+      std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
+    }
     FBuilder.SetCurrent(d + length);
   }
 

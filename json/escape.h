@@ -134,8 +134,11 @@ inline void TJsonEscaper::CopyPlain(const char16_t*& p, const char16_t* end, cha
 // Room for the rest of the head, of the text (every unit as itself) and of
 // the tail is kept at all times, so plain units need no check; an escape
 // first makes sure of room for its six units besides.
-[[gnu::always_inline]] inline void TJsonEscaper::Append(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view AHead,
-                                 std::u16string_view S, std::u16string_view ATail) const {
+// Always inline: the constant head and tail then cost no loops, and a call
+// per name or string would cost more than most of them take to copy.
+[[gnu::always_inline]] inline void TJsonEscaper::Append(dadevar::TDAdevarCatHelperW& ABuilder,
+                                                        std::u16string_view AHead, std::u16string_view S,
+                                                        std::u16string_view ATail) const {
   const auto tail = static_cast<int64_t>(ATail.size());
   const auto room = static_cast<int64_t>(AHead.size() + S.size()) + tail;
   if (ABuilder.Last() - ABuilder.Current() < room) ABuilder.IncSize(room);
