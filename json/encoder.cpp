@@ -5,8 +5,13 @@
 // settings leave out.
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "json/escape.h"
 #include "json/vozaz.h"
@@ -30,6 +35,71 @@ constexpr char16_t kTrailingBlanks[] = u" \t\n\r";
 
 // Room kept free ahead of each child; see KeepHeadroom.
 constexpr int64_t kHeadroom = 4096;
+
+// Room the text of an inline decimal needs: a sign, "0.", and two whole
+// 32-unit copies of its digits (the copies may run past the text).
+constexpr int64_t kInlineDecimalRoom = 2 + 2 * 32 + 1;
+
+#if defined(__SSE2__)
+// The text of an inline decimal record (precision byte, sign-and-places byte,
+// 14 bytes of digits two to a byte, high nibble first), written at `d` with
+// room for kInlineDecimalRoom units: the same text as BcdToChars gives for
+// that record. Returns the end of the text, or nullptr for a record left to
+// BcdToChars: one on the heap (its precision byte is above 28) or a
+// malformed one.
+char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
+  const unsigned count = APacked[0];
+  const unsigned places = APacked[1] & 0x3F;
+  if (count > 28 || places > count) return nullptr;
+  // Every digit in a byte lane of its own: digits 0 to 15, then 16 to 31 (28
+  // to 31 are the zeros shifted in).
+  const __m128i bytes = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(APacked)), 2);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i first = _mm_unpacklo_epi8(high, low);
+  const __m128i second = _mm_unpackhi_epi8(high, low);
+  // One bit per digit of the record; digits past its precision are ignored.
+  const uint32_t held = (1u << count) - 1;
+  const __m128i nine = _mm_set1_epi8(9);
+  const auto bits = [](__m128i a, __m128i b) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(a)) | static_cast<uint32_t>(_mm_movemask_epi8(b)) << 16;
+  };
+  if ((bits(_mm_cmpgt_epi8(first, nine), _mm_cmpgt_epi8(second, nine)) & held) != 0) return nullptr;
+  const __m128i zero = _mm_setzero_si128();
+  const uint32_t nonZero = ~bits(_mm_cmpeq_epi8(first, zero), _mm_cmpeq_epi8(second, zero)) & held;
+  if (nonZero == 0) {  // zero, negative or with places, is "0"
+    *d = u'0';
+    return d + 1;
+  }
+  // The digits as text, followed by zeros that the whole copies below take along.
+  alignas(16) char16_t text[64];
+  for (int i = 32; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(text + i), zero);
+  const __m128i digit0 = _mm_set1_epi16(u'0');
+  _mm_store_si128(reinterpret_cast<__m128i*>(text), _mm_add_epi16(_mm_unpacklo_epi8(first, zero), digit0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(text + 8), _mm_add_epi16(_mm_unpackhi_epi8(first, zero), digit0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(text + 16), _mm_add_epi16(_mm_unpacklo_epi8(second, zero), digit0));
+  _mm_store_si128(reinterpret_cast<__m128i*>(text + 24), _mm_add_epi16(_mm_unpackhi_epi8(second, zero), digit0));
+  const auto copy32 = [](char16_t* to, const char16_t* from) {
+    for (int i = 0; i < 32; i += 8)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
+  };
+  if ((APacked[1] & 0x80) != 0) *d++ = u'-';
+  // The integer digits without leading zeros, "0" when none is left.
+  const unsigned integerEnd = count - places;
+  const unsigned firstNonZero = static_cast<unsigned>(__builtin_ctz(nonZero));
+  if (firstNonZero >= integerEnd) {
+    *d++ = u'0';
+  } else {
+    copy32(d, text + firstNonZero);
+    d += integerEnd - firstNonZero;
+  }
+  if (places == 0) return d;
+  *d++ = u'.';
+  copy32(d, text + integerEnd);
+  return d + places;
+}
+#endif
 
 // The date-time of 1970-01-01 00:00, and milliseconds a day.
 constexpr double kUnixEpoch = 25569;
@@ -76,7 +146,7 @@ class TJsonWriter {
         WriteFloat(N->FValue.f);
         break;
       case jdtBcd:
-        WriteBcd(N->LoadBcd());
+        WriteDecimal(N);
         break;
       case jdtBoolean:
         if (N->FValue.b) FBuilder.Cat(u"true", 4);
@@ -106,9 +176,10 @@ class TJsonWriter {
     FBuilder.Cat(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+    const TQJson* const* const end = N->end();
+    for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
-      PrefetchNext(item, N->end());
+      PrefetchNext(item, end);
       if (IsOmitted(child)) continue;
       KeepHeadroom();
       if (FDoFormat && TQJson::IsContainerKind(child->FDataType)) {
@@ -134,9 +205,10 @@ class TJsonWriter {
   void WriteObject(const TQJson* N, int ALevel) {
     FBuilder.Cat(u'{');
     bool wroteChild = false;
-    for (const TQJson* const* item = N->begin(); item != N->end(); ++item) {
+    const TQJson* const* const end = N->end();
+    for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
-      PrefetchNext(item, N->end());
+      PrefetchNext(item, end);
       if (IsOmitted(child)) continue;
       KeepHeadroom();
       if (FDoFormat) FBuilder.Cat(kLineBreak, 2);
@@ -249,6 +321,20 @@ class TJsonWriter {
     FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(AValue, text)));
   }
 
+  // The packed record of a decimal node: the one place the encoder reads it.
+  static const uint8_t (&PackedDecimal(const TQJson* N))[16] { return N->FValue.bcd; }
+
+  void WriteDecimal(const TQJson* N) {
+#if defined(__SSE2__)
+    if (FBuilder.Last() - FBuilder.Current() < kInlineDecimalRoom) FBuilder.IncSize(kInlineDecimalRoom);
+    if (char16_t* end = WriteInlineDecimal(PackedDecimal(N), FBuilder.Current())) {
+      FBuilder.SetCurrent(end);
+      return;
+    }
+#endif
+    WriteBcd(N->LoadBcd());
+  }
+
   [[gnu::noinline]] void WriteBcd(const TBcd& AValue) {
     char16_t text[platform::BcdToStrMaxLength];
     const size_t length = platform::BcdToChars(AValue, text);
@@ -257,11 +343,20 @@ class TJsonWriter {
     else FBuilder.Cat(text, static_cast<int64_t>(length));
   }
 
+  // Copied eight units at a time rather than by a call per line: FIndents
+  // runs on for at least a copy past the indent, and the room asked for
+  // covers the last copy.
   void WriteIndent(int ALevel) {
     if (FIndent.empty()) return;
     const size_t length = FIndent.size() * static_cast<size_t>(ALevel);
-    while (FIndents.size() < length) FIndents.append(FIndent);
-    FBuilder.Cat(FIndents.data(), static_cast<int64_t>(length));
+    while (FIndents.size() < length + kIndentCopy) FIndents.append(FIndent);
+    const auto room = static_cast<int64_t>(length + kIndentCopy);
+    if (FBuilder.Last() - FBuilder.Current() < room) FBuilder.IncSize(room);
+    char16_t* const d = FBuilder.Current();
+    for (size_t i = 0; i < length; i += kIndentCopy) {
+      std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
+    }
+    FBuilder.SetCurrent(d + length);
   }
 
   TDAdevarCatHelperW& FBuilder;
@@ -273,7 +368,8 @@ class TJsonWriter {
   const bool FWithComment;
   const bool FIgnoreDefault;
   const bool FOmitNull;
-  // FIndent repeated for the deepest level written so far.
+  static constexpr size_t kIndentCopy = 8;
+  // FIndent repeated for the deepest level written so far, and a copy further.
   std::u16string FIndents;
 };
 

@@ -2,7 +2,7 @@
 // trimming and loading. The plain appends are inline in the header.
 #include "text/string_builder.h"
 
-#include <charconv>
+#include <array>
 #include <cstdlib>
 #include <functional>
 #include <new>
@@ -21,6 +21,42 @@ constexpr int64_t kMaxUnits = INT64_MAX / 8;
 
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// "00" to "99" in UTF-16, a pair of digits copied in one go.
+constexpr std::array<char16_t, 200> MakeDigitPairs() {
+  std::array<char16_t, 200> pairs{};
+  for (int i = 0; i < 100; ++i) {
+    pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
+    pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
+  }
+  return pairs;
+}
+constexpr std::array<char16_t, 200> kDigitPairs = MakeDigitPairs();
+
+// The digits of `u`, the last one just before `end`.
+template <class TUnsigned>
+void WriteDecimalBackwards(TUnsigned u, char16_t* end) {
+  while (u >= 100) {
+    const size_t pair = static_cast<size_t>(u % 100) * 2;
+    u /= 100;
+    end -= 2;
+    std::memcpy(end, &kDigitPairs[pair], 2 * sizeof(char16_t));
+  }
+  if (u >= 10) std::memcpy(end - 2, &kDigitPairs[u * 2], 2 * sizeof(char16_t));
+  else end[-1] = static_cast<char16_t>(u'0' + u);
+}
+
+int DecimalLength(uint64_t u) {
+  int length = 1;
+  for (;;) {
+    if (u < 10) return length;
+    if (u < 100) return length + 1;
+    if (u < 1000) return length + 2;
+    if (u < 10000) return length + 3;
+    u /= 10000;
+    length += 4;
+  }
+}
 
 }  // namespace
 
@@ -84,34 +120,20 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::CatMeasured(const char16_t* p, int64_t l
   return *this;
 }
 
-// Decimal digits written two at a time, from the back, straight as UTF-16:
-// integers are most of what the encoder writes besides names.
+// Decimal digits written two at a time from the back, straight into the
+// storage: integers are most of what the encoder writes besides names.
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(int64_t V) {
-  static constexpr char kPairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char16_t digits[20];
-  char16_t* const end = digits + 20;
-  char16_t* q = end;
-  uint64_t u = V < 0 ? 0 - static_cast<uint64_t>(V) : static_cast<uint64_t>(V);
-  while (u >= 100) {
-    const unsigned pair = static_cast<unsigned>(u % 100) * 2;
-    u /= 100;
-    *--q = static_cast<char16_t>(kPairs[pair + 1]);
-    *--q = static_cast<char16_t>(kPairs[pair]);
-  }
-  if (u >= 10) {
-    *--q = static_cast<char16_t>(kPairs[u * 2 + 1]);
-    *--q = static_cast<char16_t>(kPairs[u * 2]);
-  } else {
-    *--q = static_cast<char16_t>(u'0' + u);
-  }
-  const int64_t length = (end - q) + (V < 0 ? 1 : 0);
+  const bool negative = V < 0;
+  uint64_t u = negative ? 0 - static_cast<uint64_t>(V) : static_cast<uint64_t>(V);
+  const int digits = DecimalLength(u);
+  const int64_t length = digits + (negative ? 1 : 0);
   if (FLast - FDest < length) EnsureRoom(-length);
-  if (V < 0) *FDest++ = u'-';
-  std::memcpy(FDest, q, static_cast<size_t>(end - q) * sizeof(char16_t));
-  FDest += end - q;
+  if (negative) *FDest++ = u'-';
+  char16_t* const end = FDest + digits;
+  FDest = end;
+  // 32-bit division is the cheaper one; most integers fit it.
+  if (u <= UINT32_MAX) WriteDecimalBackwards(static_cast<uint32_t>(u), end);
+  else WriteDecimalBackwards(u, end);
   return *this;
 }
 
@@ -138,16 +160,6 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::Replicate(std::u16string_view S, int64_t
   if (FLast - FDest < length * count) p = GrowKeeping(p, length * count);
   for (int64_t i = 0; i < count; ++i) Cat(p, length);
   return *this;
-}
-
-void TDAdevarCatHelperW::SetCurrent(char16_t* q) {
-  if (std::less<>()(q, FStart)) {
-    FDest = FStart;
-  } else if (std::less<>()(FLast, q)) {
-    FDest = FLast;
-  } else {
-    FDest = q;
-  }
 }
 
 void TDAdevarCatHelperW::SetPosition(int64_t v) {

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,7 +45,11 @@ class TDAdevarCatHelperW {
   char16_t* Start() const { return FStart; }
   char16_t* Current() const { return FDest; }
   // Clamped to Start()..Last().
-  void SetCurrent(char16_t* q);
+  void SetCurrent(char16_t* q) {
+    if (std::less<>()(q, FStart)) FDest = FStart;
+    else if (std::less<>()(FLast, q)) FDest = FLast;
+    else FDest = q;
+  }
   char16_t* Last() const { return FLast; }
   int64_t Position() const { return FDest - FStart; }
   // <= 0 empties the builder; beyond the storage grows it first. Moving

@@ -286,6 +286,18 @@ TEST(Encoder, EscapingFindsSpecialUnitsAtEveryPosition) {
         EXPECT_EQ(TQJson::JsonCat(text, s), plain.substr(0, at) + escaped + plain.substr(at + 1))
             << int(unit) << " at " << at;
       }
+      // Every length, the unit at the end and again some units before it, so
+      // that the tail of a run overlaps units written before.
+      for (size_t length = 1; length <= plain.size(); ++length) {
+        std::u16string text = plain.substr(0, length);
+        text.back() = unit;
+        std::u16string expected = plain.substr(0, length - 1) + escaped;
+        EXPECT_EQ(TQJson::JsonCat(text, s), expected) << int(unit) << " length " << length;
+        if (length < 4) continue;
+        text[length - 4] = unit;
+        expected = plain.substr(0, length - 4) + escaped + plain.substr(length - 3, 2) + escaped;
+        EXPECT_EQ(TQJson::JsonCat(text, s), expected) << int(unit) << " twice, length " << length;
+      }
     }
     std::u16string cut = plain;
     cut[11] = 0;
