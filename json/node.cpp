@@ -363,11 +363,13 @@ void TQJson::CopyNameHash(const TQJson* ASource) {
 }
 
 // A short name lives in the node: comparing it costs less than hashing it,
-// so only long names are compared through their kept hash first.
-bool TQJson::HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
-  if (K->FName.Length() != AName.size()) return false;
-  if (AName.empty()) return true;
-  if (K->FName.IsHeap() && K->KeepNameHash() != AHash) return false;
+// so only long names are compared through their kept hash first (through
+// the bits of it in the node, so other names' blocks are never read).
+bool TQJson::HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
+  if (K->FName.IsHeap()) {
+    if (!K->FNameHashed) K->KeepNameHash();
+    if (K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
+  }
   K->FNameHashed = true;
   return SameName(K->FName.View(), AName, AIgnoreCase);
 }

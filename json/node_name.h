@@ -1,8 +1,10 @@
 // A node's name in 14 bytes: up to 6 code units live inline, a longer name in
 // one heap block of detail::AllocateSmallBlock that also keeps the name's
 // cached hash (short names are hashed again when asked, which costs less than
-// room for a hash in every node). The text is always NUL-terminated, so the
-// scanning functions can walk it directly.
+// room for a hash in every node). Beside the block's address the field keeps
+// the length of a long name and 16 bits of its kept hash, so a lookup passes
+// over other long names without reading their blocks. The text is always
+// NUL-terminated, so the scanning functions can walk it directly.
 #pragma once
 
 #include <cstddef>
@@ -40,7 +42,10 @@ class NodeName {
     Init(text);
   }
 
-  size_t Length() const noexcept { return IsHeap() ? Block()->length : kInlineCapacity - FUnits[kInlineCapacity]; }
+  size_t Length() const noexcept {
+    if (!IsHeap()) return kInlineCapacity - FUnits[kInlineCapacity];
+    return FUnits[kLengthUnit] != kLongLength ? FUnits[kLengthUnit] : Block()->length;
+  }
   bool Empty() const noexcept { return Length() == 0; }
   const char16_t* Data() const noexcept { return IsHeap() ? Block()->text : FUnits; }
   const char16_t* CStr() const noexcept { return Data(); }
@@ -50,14 +55,23 @@ class NodeName {
 
   // The hash kept with a long name (0 when none is kept); an inline name keeps none.
   uint32_t KeptHash() const noexcept { return IsHeap() ? Block()->hash : 0; }
+  // The low 16 bits of a long name's kept hash, read without its block.
+  uint16_t KeptHashBits() const noexcept { return FUnits[kHashUnit]; }
   void KeepHash(uint32_t AHash) noexcept {
-    if (IsHeap()) Block()->hash = AHash;
+    if (!IsHeap()) return;
+    Block()->hash = AHash;
+    FUnits[kHashUnit] = static_cast<char16_t>(AHash);
   }
 
   friend bool operator==(const NodeName& a, std::u16string_view b) noexcept { return a.View() == b; }
 
  private:
   static constexpr char16_t kHeapTag = 0x8000;
+  // Heap form: units 0 to 3 hold the block's address, unit 4 the length (or
+  // kLongLength when it does not fit), unit 5 the low bits of the kept hash.
+  static constexpr size_t kLengthUnit = 4;
+  static constexpr size_t kHashUnit = 5;
+  static constexpr char16_t kLongLength = 0xFFFF;
 
   struct HeapBlock {
     uint32_t length;
@@ -93,6 +107,8 @@ class NodeName {
     std::memcpy(block->text, text.data(), n * sizeof(char16_t));
     block->text[n] = 0;
     std::memcpy(FUnits, &block, sizeof block);
+    FUnits[kLengthUnit] = n < kLongLength ? static_cast<char16_t>(n) : kLongLength;
+    FUnits[kHashUnit] = 0;
     FUnits[kInlineCapacity] = kHeapTag;
   }
   void Release() noexcept {

@@ -588,8 +588,16 @@ class TQJson {
   // Removes the comment and the user data.
   void DropExtras() noexcept;
   // Whether the child K has the name AName of hash AHash (under this node's
-  // case rule), storing K's hash as a lookup does.
-  static bool HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase);
+  // case rule), storing K's hash as a lookup does. Inline: lookups call it for
+  // every child, and most children fail its first tests.
+  static bool HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
+    if (K->FName.Length() != AName.size()) return false;
+    if (AName.empty()) return true;
+    if (K->FNameHashed && K->FName.IsHeap() && K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
+    return HasSameLengthName(K, AName, AHash, AIgnoreCase);
+  }
+  // The rest of HasNameOf for a non-empty name of K's length.
+  static bool HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase);
   // The hash of the name, computing and keeping it first when not yet kept.
   uint32_t KeepNameHash();
   // Takes over ASource's kept name hash (a copy made by Assign).
