@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -377,11 +378,44 @@ void TQJson::EncodeTo(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASetting
   TJsonWriter(ABuilder, ASettings, AIndent, this).WriteNode(this, 0, false);
 }
 
+namespace {
+
+// Each thread keeps the builder of its last Encode call, so that encoding
+// over and over writes into storage that is already there instead of growing
+// (and zero-filling and faulting in) fresh storage each time. Storage grown
+// beyond kKeptBuilderUnits is let go after the call.
+constexpr int64_t kKeptBuilderUnits = int64_t{4} << 20;  // 8 MB
+
+struct KeptBuilder {
+  std::unique_ptr<TDAdevarCatHelperW> builder;
+  bool inUse = false;
+};
+thread_local KeptBuilder tKeptBuilder;
+
+}  // namespace
+
 std::u16string TQJson::Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {
-  TDAdevarCatHelperW builder;
-  EncodeTo(builder, ASettings, AIndent);
-  builder.Back(1);  // the comma after the root's value
-  return builder.Value();
+  auto encode = [&](TDAdevarCatHelperW& ABuilder) {
+    EncodeTo(ABuilder, ASettings, AIndent);
+    ABuilder.Back(1);  // the comma after the root's value
+    return ABuilder.Value();
+  };
+  KeptBuilder& kept = tKeptBuilder;
+  if (kept.inUse) {  // an Encode within an Encode gets a builder of its own
+    TDAdevarCatHelperW builder;
+    return encode(builder);
+  }
+  if (!kept.builder) kept.builder = std::make_unique<TDAdevarCatHelperW>();
+  kept.builder->Reset();
+  kept.inUse = true;
+  struct Release {
+    KeptBuilder& kept;
+    ~Release() {
+      kept.inUse = false;
+      if (kept.builder->Last() - kept.builder->Start() > kKeptBuilderUnits) kept.builder.reset();
+    }
+  } release{kept};
+  return encode(*kept.builder);
 }
 
 std::u16string TQJson::Encode(bool ADoFormat, bool ADoEscape, std::u16string_view AIndent) const {

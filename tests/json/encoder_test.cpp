@@ -125,6 +125,24 @@ TEST(Encoder, LargeDocument) {
   EXPECT_EQ(d->Encode({jesDoFormat}, u"    "), formatted + u"\r\n}");
 }
 
+// Encode reuses its storage from call to call, and lets storage of a text
+// over 8 MB go: texts on either side of that, in turns, come out whole.
+TEST(Encoder, RepeatedEncodesOfLargeAndSmallTexts) {
+  Doc big = NewDoc();
+  big->SetDataType(jdtArray);
+  const std::u16string chunk(1000, u'x');
+  for (int i = 0; i < 5000; ++i) big->Add()->SetAsString(chunk);  // over 5M units as text
+  Doc small = NewDoc();
+  small->Add(u"a", 1);
+  const std::u16string bigText = big->Encode({});
+  EXPECT_EQ(bigText.size(), 5000u * 1003 - 1 + 2);
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(small->Encode({}), u"{\"a\":1}");
+    EXPECT_EQ(big->Encode({}), bigText);
+    EXPECT_EQ(small->Encode({jesDoFormat}), u"{\r\n  \"a\":1\r\n}");
+  }
+}
+
 TEST(Encoder, EmptyContainersInBothForms) {
   for (Settings s : {Settings{}, Settings{jesDoFormat}}) {
     Doc d = NewDoc();
