@@ -1,6 +1,9 @@
 // The node: construction, the value store by kind, names and their hashes,
 // the child list, building, unlinking and lookup by name.
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <new>
 #include <cstring>
 
 #include "json/messages.h"
@@ -213,6 +216,24 @@ void TQJson::FitChildList() {
   detail::FreeSmallBlock(l.items, held);
   l.items = items;
   l.capacity = l.count;
+}
+
+void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
+  if (!IsContainerKind(FDataType)) throw Exception(Format(kMsgNotContainer, FName.View()));
+  ChildList& l = FValue.list;
+  const size_t total = static_cast<size_t>(l.count) + ACount;
+  if (total > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
+  if (total > static_cast<size_t>(l.capacity)) {
+    const size_t capacity =
+        l.count == 0 ? total : std::min(std::max(total, static_cast<size_t>(l.capacity) * 2), size_t{INT32_MAX});
+    auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * capacity));
+    if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));
+    detail::FreeSmallBlock(l.items, sizeof(TQJson*) * static_cast<size_t>(l.capacity));
+    l.items = items;
+    l.capacity = static_cast<int32_t>(capacity);
+  }
+  std::memcpy(l.items + l.count, AItems, sizeof(TQJson*) * ACount);
+  l.count = static_cast<int32_t>(total);
 }
 
 void TQJson::ListDelete(int AIndex) {

@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "json/node_recycling.h"
 #include "json/vozaz.h"
@@ -21,6 +22,11 @@ struct TQJson::TParseContext {
     return *FBuilder;
   }
   std::u16string Comment;
+  // Children of the containers being read from the plain pool: each
+  // container's children wait here, above those of the containers around it,
+  // and move into its list in one block of the right size when it ends,
+  // instead of growing the list one child at a time.
+  std::vector<TQJson*> Children;
   int Depth = 0;
   int MaxDepth;
   bool Strict;

@@ -369,8 +369,8 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 
 // ---------------------------------------------------------------- readers
 
-TQJson* TQJson::AddParsedChild(TQJsonPool* APlainPool) {
-  TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
+TQJson* TQJson::AddParsedChild() {
+  TQJson* n = NewChildNode();
   // A fresh node is attached directly; anything else takes the checks of Add.
   if (n == this || n->FParent != nullptr || n->Count() != 0) {
     Add(n);
@@ -385,6 +385,39 @@ TQJson* TQJson::AddParsedChild(TQJsonPool* APlainPool) {
   n->FParent = this;
   n->FIgnoreCase = FIgnoreCase;
   return n;
+}
+
+TQJson* TQJson::StackParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
+  TQJson* n = detail::TakePlainNode(APlainPool);
+  try {
+    AContext.Children.push_back(n);
+  } catch (...) {
+    ReleaseNode(n);
+    throw;
+  }
+  n->FParent = this;
+  n->FIgnoreCase = FIgnoreCase;
+  return n;
+}
+
+void TQJson::AdoptStackedChildren(TParseContext& AContext, size_t ABase) {
+  const size_t count = AContext.Children.size() - ABase;
+  if (count == 0) return;
+  try {
+    AppendToChildList(AContext.Children.data() + ABase, count);
+  } catch (...) {
+    ReleaseStackedChildren(AContext, ABase);
+    throw;
+  }
+  AContext.Children.resize(ABase);
+}
+
+void TQJson::ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept {
+  for (size_t i = ABase; i < AContext.Children.size(); ++i) {
+    AContext.Children[i]->FParent = nullptr;
+    ReleaseNode(AContext.Children[i]);
+  }
+  AContext.Children.resize(ABase);
 }
 
 int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer) {
@@ -408,42 +441,53 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
 int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   if (AContext.Depth >= AContext.MaxDepth) return jpcTooDeep;
   ++AContext.Depth;
-  const char16_t closer = *p == u'{' ? u'}' : u']';
-  const TQJsonDataType kind = closer == u'}' ? jdtObject : jdtArray;
+  const TQJsonDataType kind = *p == u'{' ? jdtObject : jdtArray;
   SetDataType(kind);
   // A node of this very class makes its children as NewChildNode does, so
   // they may come from the plain pool directly.
   TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
+  const size_t base = AContext.Children.size();
+  int code;
   try {
-    ++p;
-    SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
-    while (*p != 0 && *p != closer) {
-      TQJson* child = AddParsedChild(plainPool);
-      if (!AContext.Comment.empty()) {
-        child->SetComment(AContext.Comment);
-        AContext.Comment.clear();
-      }
-      int code = child->ParseElement(AContext, p, kind);
-      if (code != jpcOk) return code;
-      if (*p == u',') {
-        ++p;
-        code = SkipGap(p, AContext.Comment, u',', AContext.Strict);  // a comment here is the next child's
-        if (code != jpcOk) return code;
-      } else {
-        AContext.Comment.clear();  // one after a nested closer is dropped
-      }
-    }
-    const int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
-    if (code != jpcOk) return code;
-    if (*p != closer) return jpcNoValue;
-    ++p;
-    SkipGap(p, AContext.Comment, 0, AContext.Strict);
-    if (FDataType == kind) FitChildList();
+    code = ParseChildren(AContext, p, kind, plainPool);
+    // What was read stays, also when the text fails further on.
+    if (plainPool != nullptr) AdoptStackedChildren(AContext, base);
+    else if (code == jpcOk && FDataType == kind) FitChildList();
   } catch (...) {
+    ReleaseStackedChildren(AContext, base);
     Clear();
     throw;
   }
+  if (code != jpcOk) return code;
   --AContext.Depth;
+  return jpcOk;
+}
+
+int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDataType AKind, TQJsonPool* APlainPool) {
+  const char16_t closer = AKind == jdtObject ? u'}' : u']';
+  ++p;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+  while (*p != 0 && *p != closer) {
+    TQJson* child = APlainPool != nullptr ? StackParsedChild(AContext, APlainPool) : AddParsedChild();
+    if (!AContext.Comment.empty()) {
+      child->SetComment(AContext.Comment);
+      AContext.Comment.clear();
+    }
+    int code = child->ParseElement(AContext, p, AKind);
+    if (code != jpcOk) return code;
+    if (*p == u',') {
+      ++p;
+      code = SkipGap(p, AContext.Comment, u',', AContext.Strict);  // a comment here is the next child's
+      if (code != jpcOk) return code;
+    } else {
+      AContext.Comment.clear();  // one after a nested closer is dropped
+    }
+  }
+  const int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (code != jpcOk) return code;
+  if (*p != closer) return jpcNoValue;
+  ++p;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
   return jpcOk;
 }
 

@@ -535,10 +535,19 @@ class TQJson {
   int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
   // An array or object from its opening bracket to after its closer.
   int ParseBody(TParseContext& AContext, const char16_t*& p);
+  // The children of ParseBody up to and past the closer; with APlainPool
+  // they wait on the context's stack (see TParseContext::Children).
+  int ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDataType AKind, TQJsonPool* APlainPool);
+  // A new child from APlainPool, pushed on the context's stack.
+  TQJson* StackParsedChild(TParseContext& AContext, TQJsonPool* APlainPool);
+  // Moves the stacked children from ABase on into the child list; on failure
+  // they are released instead.
+  void AdoptStackedChildren(TParseContext& AContext, size_t ABase);
+  void ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept;
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
-  // A new last child from NewChildNode, or from APlainPool when given.
-  TQJson* AddParsedChild(TQJsonPool* APlainPool);
+  // A new last child from NewChildNode.
+  TQJson* AddParsedChild();
 
  private:
   friend void RecycleNode(TQJson* AJson);
@@ -579,6 +588,9 @@ class TQJson {
   // Gives back the room of the child list beyond its children when that
   // frees memory (a parsed container no longer grows).
   void FitChildList();
+  // Appends ACount children to the list, which grows to fit them exactly
+  // when it is empty; their parent links are the caller's.
+  void AppendToChildList(TQJson* const* AItems, size_t ACount);
   void FreeValue();
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
