@@ -369,28 +369,17 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 
 // ---------------------------------------------------------------- readers
 
-TQJson* TQJson::AddParsedChild() {
-  TQJson* n = NewChildNode();
-  // A fresh node is attached directly; anything else takes the checks of Add.
-  if (n == this || n->FParent != nullptr || n->Count() != 0) {
+TQJson* TQJson::AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
+  TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
+  // A node from the plain pool is fresh; one from NewChildNode that is not
+  // takes the checks of Add.
+  if (APlainPool == nullptr && (n == this || n->FParent != nullptr || n->Count() != 0)) {
     Add(n);
     return n;
   }
   try {
-    ListInsert(FValue.list.count, n);
-  } catch (...) {
-    ReleaseNode(n);
-    throw;
-  }
-  n->FParent = this;
-  n->FIgnoreCase = FIgnoreCase;
-  return n;
-}
-
-TQJson* TQJson::StackParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
-  TQJson* n = detail::TakePlainNode(APlainPool);
-  try {
-    AContext.Children.push_back(n);
+    if (APlainPool != nullptr) AContext.Children.push_back(n);
+    else ListInsert(FValue.list.count, n);
   } catch (...) {
     ReleaseNode(n);
     throw;
@@ -468,7 +457,7 @@ int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDat
   ++p;
   SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
   while (*p != 0 && *p != closer) {
-    TQJson* child = APlainPool != nullptr ? StackParsedChild(AContext, APlainPool) : AddParsedChild();
+    TQJson* child = AddParsedChild(AContext, APlainPool);
     if (!AContext.Comment.empty()) {
       child->SetComment(AContext.Comment);
       AContext.Comment.clear();

@@ -538,16 +538,15 @@ class TQJson {
   // The children of ParseBody up to and past the closer; with APlainPool
   // they wait on the context's stack (see TParseContext::Children).
   int ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDataType AKind, TQJsonPool* APlainPool);
-  // A new child from APlainPool, pushed on the context's stack.
-  TQJson* StackParsedChild(TParseContext& AContext, TQJsonPool* APlainPool);
   // Moves the stacked children from ABase on into the child list; on failure
   // they are released instead.
   void AdoptStackedChildren(TParseContext& AContext, size_t ABase);
   void ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept;
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
-  // A new last child from NewChildNode.
-  TQJson* AddParsedChild();
+  // A new child: from APlainPool onto the context's stack of children when
+  // given, else from NewChildNode at the end of the child list.
+  TQJson* AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool);
 
  private:
   friend void RecycleNode(TQJson* AJson);
