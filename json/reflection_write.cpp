@@ -78,6 +78,29 @@ void WriteHeldObject(TQJson* child, TObject* object, PTypeInfo type, bool AClear
   else child->ToRtti(object, type, true);
 }
 
+// Integer, enumeration (Booleans included) and set kinds: the child's value
+// stored as the ordinal of `type`, alike in fields and elements; false for
+// the other kinds, which fields and elements write each in their own way.
+bool OrdinalFromNode(TQJson* child, void* data, PTypeInfo type) {
+  switch (type->Kind) {
+    case tkInteger:
+      WriteOrdinal(data, type->OrdType, child->AsInteger());
+      return true;
+    case tkInt64:
+      WriteOrdinal(data, otUQWord, child->AsInt64());
+      return true;
+    case tkEnumeration:
+      if (IsBooleanType(type)) WriteOrdinal(data, type->OrdType, child->AsBoolean() ? 1 : 0);
+      else WriteOrdinal(data, type->OrdType, EnumOrSetValue(child, type));
+      return true;
+    case tkSet:
+      WriteOrdinal(data, type->OrdType, EnumOrSetValue(child, type));
+      return true;
+    default:
+      return false;
+  }
+}
+
 void RecordFromNode(TQJson* node, void* record, PTypeInfo recordType, bool AClearCollections) {
   for (const TRttiField& field : recordType->Fields) {
     PTypeInfo type = field.FieldType;
@@ -85,13 +108,8 @@ void RecordFromNode(TQJson* node, void* record, PTypeInfo recordType, bool AClea
     TQJson* child = node->ItemByName(field.Name);
     if (child == nullptr) continue;
     void* data = At(record, field.Offset);
+    if (OrdinalFromNode(child, data, type)) continue;
     switch (type->Kind) {
-      case tkInteger:
-        WriteOrdinal(data, type->OrdType, child->AsInteger());
-        break;
-      case tkInt64:
-        WriteOrdinal(data, otUQWord, child->AsInt64());
-        break;
       case tkChar:
       case tkWChar:
       case tkString:
@@ -99,13 +117,6 @@ void RecordFromNode(TQJson* node, void* record, PTypeInfo recordType, bool AClea
       case tkWString:
       case tkUString:
         field.SetValue(record, TValue::FromString(child->AsString()));
-        break;
-      case tkEnumeration:
-        if (IsBooleanType(type)) WriteOrdinal(data, type->OrdType, child->AsBoolean() ? 1 : 0);
-        else WriteOrdinal(data, type->OrdType, EnumOrSetValue(child, type));
-        break;
-      case tkSet:
-        WriteOrdinal(data, type->OrdType, EnumOrSetValue(child, type));
         break;
       case tkFloat:
         if (IsDateTimeType(type)) {
@@ -137,13 +148,8 @@ void RecordFromNode(TQJson* node, void* record, PTypeInfo recordType, bool AClea
 
 // One array element from a child, by the element's kind.
 void ElementFromNode(TQJson* child, void* element, PTypeInfo type, bool AClearCollections) {
+  if (OrdinalFromNode(child, element, type)) return;
   switch (type->Kind) {
-    case tkInteger:
-      WriteOrdinal(element, type->OrdType, child->AsInteger());
-      break;
-    case tkInt64:
-      WriteOrdinal(element, otUQWord, child->AsInt64());
-      break;
     case tkChar: {
       const std::string bytes = UnicodeToAnsi(child->AsString());
       *static_cast<char*>(element) = bytes.empty() ? '\0' : bytes[0];
@@ -159,13 +165,6 @@ void ElementFromNode(TQJson* child, void* element, PTypeInfo type, bool AClearCo
     case tkWString:
     case tkUString:
       TValue::FromString(child->AsString()).ConvertTo(type, element);
-      break;
-    case tkEnumeration:
-      if (IsBooleanType(type)) WriteOrdinal(element, type->OrdType, child->AsBoolean() ? 1 : 0);
-      else WriteOrdinal(element, type->OrdType, EnumOrSetValue(child, type));
-      break;
-    case tkSet:
-      WriteOrdinal(element, type->OrdType, EnumOrSetValue(child, type));
       break;
     case tkFloat:
       // Comp and currency round to the nearest integer, ties to even;
