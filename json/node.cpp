@@ -1,6 +1,5 @@
 // The node: construction, the value store by kind, names and their hashes,
 // the child list, building, unlinking and lookup by name.
-#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <new>
@@ -224,13 +223,11 @@ void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
   const size_t total = static_cast<size_t>(l.count) + ACount;
   if (total > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
   if (total > static_cast<size_t>(l.capacity)) {
-    const size_t capacity =
-        l.count == 0 ? total : std::min(std::max(total, static_cast<size_t>(l.capacity) * 2), size_t{INT32_MAX});
-    auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * capacity));
+    auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * total));
     if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));
     detail::FreeSmallBlock(l.items, sizeof(TQJson*) * static_cast<size_t>(l.capacity));
     l.items = items;
-    l.capacity = static_cast<int32_t>(capacity);
+    l.capacity = static_cast<int32_t>(total);
   }
   std::memcpy(l.items + l.count, AItems, sizeof(TQJson*) * ACount);
   l.count = static_cast<int32_t>(total);
@@ -368,15 +365,6 @@ uint32_t TQJson::NameHash() const {
   return FName.IsHeap() ? FName.KeptHash() : HashName(FName.View());
 }
 
-uint32_t TQJson::KeepNameHash() {
-  if (!FNameHashed) {
-    FNameHashed = true;
-    if (!FName.IsHeap()) return HashName(FName.View());
-    FName.KeepHash(HashName(FName.View()));
-  }
-  return NameHash();
-}
-
 void TQJson::CopyNameHash(const TQJson* ASource) {
   if (!ASource->FNameHashed) return;
   FNameHashed = true;
@@ -388,7 +376,7 @@ void TQJson::CopyNameHash(const TQJson* ASource) {
 // the bits of it in the node, so other names' blocks are never read).
 bool TQJson::HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
   if (K->FName.IsHeap()) {
-    if (!K->FNameHashed) K->KeepNameHash();
+    if (!K->FNameHashed) K->FName.KeepHash(K->HashName(K->FName.View()));
     if (K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
   }
   K->FNameHashed = true;

@@ -587,8 +587,8 @@ class TQJson {
   // Gives back the room of the child list beyond its children when that
   // frees memory (a parsed container no longer grows).
   void FitChildList();
-  // Appends ACount children to the list, which grows to fit them exactly
-  // when it is empty; their parent links are the caller's.
+  // Appends ACount children to the list, which grows to fit them exactly;
+  // their parent links are the caller's.
   void AppendToChildList(TQJson* const* AItems, size_t ACount);
   void FreeValue();
   void ListInsert(int AIndex, TQJson* AChild);
@@ -609,8 +609,6 @@ class TQJson {
   }
   // The rest of HasNameOf for a non-empty name of K's length.
   static bool HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase);
-  // The hash of the name, computing and keeping it first when not yet kept.
-  uint32_t KeepNameHash();
   // Takes over ASource's kept name hash (a copy made by Assign).
   void CopyNameHash(const TQJson* ASource);
   void AttachChild(TQJson* AChild, int AIndex);
