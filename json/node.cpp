@@ -145,10 +145,7 @@ void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, b
     SetAsBcd(value);
     return;
   }
-  std::memset(FValue.bcd, 0, sizeof FValue.bcd);
-  FValue.bcd[0] = static_cast<uint8_t>(ACount);
-  FValue.bcd[1] = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
-  detail::PackDigitPairs(ADigits, ACount, FValue.bcd + 2);
+  detail::PackInlineDecimal(ADigits, ACount, static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces), FValue.bcd);
   FDataType = jdtBcd;
 }
 

@@ -574,22 +574,25 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   // without leading zeros, then the fraction digits. Beyond the record's
   // capacity they are only counted.
   uint8_t digits[platform::MaxBcdDigits];
+  static_assert(platform::MaxBcdDigits >= 64, "the short reader fills 64 bytes");
   while (*q == u'0') ++q;
-  const char16_t* const integer = q;
-  int count = 0;
-  bool nonZero = false;  // true here unless the integer part is 0
-  q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, count, nonZero);
-  count = static_cast<int>(q - integer);
-  const int integerCount = count;
-  int places = 0;
+  int integerCount = 0, places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
-  if (*q == u'.') {
-    const char16_t* const fraction = ++q;
-    int kept = count < platform::MaxBcdDigits ? count : platform::MaxBcdDigits;
-    q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, fractionDigit);
-    places = static_cast<int>(q - fraction);
-    count += places;
+  if (const char16_t* end = detail::ReadShortDecimal(q, digits, integerCount, places, fractionDigit)) {
+    q = end;
+  } else {
+    const char16_t* const integer = q;
+    bool nonZero = false;  // true here unless the integer part is 0
+    q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, integerCount, nonZero);
+    integerCount = static_cast<int>(q - integer);
+    if (*q == u'.') {
+      const char16_t* const fraction = ++q;
+      int kept = integerCount < platform::MaxBcdDigits ? integerCount : platform::MaxBcdDigits;
+      q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, fractionDigit);
+      places = static_cast<int>(q - fraction);
+    }
   }
+  const int count = integerCount + places;
   bool exponent = false;
   if (*q == u'e' || *q == u'E') {
     exponent = true;

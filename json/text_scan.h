@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "json/sanitizers.h"
@@ -134,6 +135,62 @@ inline const char16_t* ReadDigitRun(const char16_t* p, uint8_t* ADigits, int ALi
   return p;
 }
 
+// Reads a plain decimal at `p` (after its sign and leading zeros): digits,
+// optionally a full stop and more digits, all within the 32 units at `p`.
+// The digit values go to `ADigits` (64 bytes), the integer digits first and
+// the fraction digits after them; the result is where the number's digits
+// end, or null when the number does not fit the window (or the window
+// would cross into the next page), and the caller reads it unit by unit.
+inline const char16_t* ReadShortDecimal(const char16_t* p, uint8_t* ADigits, int& AIntegerCount, int& APlaces,
+                                        bool& AFractionNonZero) {
+#ifdef VOZAZ_SSE2_SCAN
+  constexpr unsigned kWindow = 32;
+  if ((reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) > kPageSize - kWindow * sizeof(char16_t)) return nullptr;
+  const auto* b = reinterpret_cast<const __m128i*>(p);
+  const __m128i zeroChar = _mm_set1_epi16(u'0');
+  // Each unit less '0', saturated to a byte: exactly the digits give 0 to 9.
+  const __m128i lo = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b), zeroChar),
+                                     _mm_sub_epi16(_mm_loadu_si128(b + 1), zeroChar));
+  const __m128i hi = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b + 2), zeroChar),
+                                     _mm_sub_epi16(_mm_loadu_si128(b + 3), zeroChar));
+  const __m128i minusOne = _mm_set1_epi8(-1), ten = _mm_set1_epi8(10), zero = _mm_setzero_si128();
+  auto digitBits = [&](__m128i v) {
+    return static_cast<uint64_t>(static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi8(v, minusOne), _mm_cmplt_epi8(v, ten)))));
+  };
+  auto nonZeroBits = [&](__m128i v) {
+    return static_cast<uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpgt_epi8(v, zero))));
+  };
+  // Bit i set where unit i is not a digit; bit 32 stands for the unit past the window.
+  const uint64_t notDigit = ~(digitBits(lo) | digitBits(hi) << 16) & ((1ULL << (kWindow + 1)) - 1);
+  const auto integerCount = static_cast<unsigned>(__builtin_ctzll(notDigit));
+  if (integerCount == kWindow) return nullptr;
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ADigits), lo);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ADigits + 16), hi);
+  AIntegerCount = static_cast<int>(integerCount);
+  if (p[integerCount] != u'.') {
+    APlaces = 0;
+    AFractionNonZero = false;
+    return p + integerCount;
+  }
+  const unsigned fraction = integerCount + 1;
+  const auto places = static_cast<unsigned>(__builtin_ctzll(notDigit >> fraction));
+  if (fraction + places >= kWindow) return nullptr;
+  // The fraction's digits move over the full stop (two loads before the stores).
+  const __m128i f0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits + fraction));
+  const __m128i f1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits + fraction + 16));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ADigits + integerCount), f0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ADigits + integerCount + 16), f1);
+  APlaces = static_cast<int>(places);
+  const uint64_t nonZero = nonZeroBits(lo) | nonZeroBits(hi) << 16;
+  AFractionNonZero = ((nonZero >> fraction) & ((1ULL << places) - 1)) != 0;
+  return p + fraction + places;
+#else
+  (void)p, (void)ADigits, (void)AIntegerCount, (void)APlaces, (void)AFractionNonZero;
+  return nullptr;
+#endif
+}
+
 // Packs `ACount` digit values, two to a byte (the first in the high half), into
 // `AOut`; an odd last digit fills the high half of the last byte.
 inline void PackDigitPairs(const uint8_t* ADigits, int ACount, uint8_t* AOut) {
@@ -147,6 +204,30 @@ inline void PackDigitPairs(const uint8_t* ADigits, int ACount, uint8_t* AOut) {
 #endif
   for (; i + 1 < ACount; i += 2) AOut[i >> 1] = static_cast<uint8_t>((ADigits[i] << 4) | ADigits[i + 1]);
   if (ACount & 1) AOut[ACount >> 1] = static_cast<uint8_t>(ADigits[ACount - 1] << 4);
+}
+
+// The 16 bytes of an inline decimal record: the precision `ACount` (at most
+// 28), the sign-and-places byte, then the digits packed two to a byte and
+// zeros after them. Reads 32 bytes of `ADigits`; those past ACount are ignored.
+inline void PackInlineDecimal(const uint8_t* ADigits, int ACount, uint8_t ASignPlaces, uint8_t* ARecord) {
+#ifdef VOZAZ_SSE2_SCAN
+  const __m128i index0 = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+  const __m128i count = _mm_set1_epi8(static_cast<char>(ACount));
+  const __m128i d0 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits)),
+                                   _mm_cmplt_epi8(index0, count));
+  const __m128i d1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits + 16)),
+                                   _mm_cmplt_epi8(_mm_add_epi8(index0, _mm_set1_epi8(16)), count));
+  const __m128i lowByte = _mm_set1_epi16(0xFF);
+  auto pairs = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, lowByte), 4), _mm_srli_epi16(v, 8)); };
+  __m128i record = _mm_slli_si128(_mm_packus_epi16(pairs(d0), pairs(d1)), 2);
+  record = _mm_insert_epi16(record, ACount | ASignPlaces << 8, 0);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ARecord), record);
+#else
+  std::memset(ARecord, 0, 16);
+  ARecord[0] = static_cast<uint8_t>(ACount);
+  ARecord[1] = ASignPlaces;
+  PackDigitPairs(ADigits, ACount, ARecord + 2);
+#endif
 }
 
 }  // namespace vozaz::detail

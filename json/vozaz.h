@@ -582,7 +582,7 @@ class TQJson {
   void StoreBcd(const TBcd& AValue);
   // The parser's decimal: `ACount` digit values, `APlaces` of them after the
   // point, packed straight into the value store (a record of up to 28
-  // digits is not built first).
+  // digits is not built first). `ADigits` holds at least 32 bytes.
   void SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative);
   // Gives back the room of the child list beyond its children when that
   // frees memory (a parsed container no longer grows).

@@ -37,7 +37,8 @@ TEST(ParserScan, IntegersOfEveryLength) {
 
 TEST(ParserScan, FractionsOfEveryLength) {
   for (size_t n = 1; n <= 40; ++n) {
-    for (const std::u16string& integer : {std::u16string(u"0"), kDigits.substr(0, 30)}) {
+    for (const std::u16string& integer :
+         {std::u16string(u"0"), std::u16string(u"-7"), u"-" + kDigits.substr(0, 15), kDigits.substr(0, 30)}) {
       const std::u16string text = integer + u"." + kDigits.substr(0, n);
       SCOPED_TRACE(Utf8(text));
       TQJson root;
