@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "json/small_blocks.h"
+#include "json/unit_copy.h"
 
 namespace vozaz {
 
@@ -78,28 +79,15 @@ class CompactString {
   void Init(std::u16string_view text) {
     const size_t n = text.size();
     if (n <= kInlineCapacity) {
-      CopyShort(FUnits, text.data(), n);
+      detail::CopyUnits(FUnits, text.data(), n);
       SetInlineLength(n);
     } else {
       auto* block = static_cast<char16_t*>(detail::AllocateSmallBlock((n + 1) * sizeof(char16_t)));
-      std::memcpy(block, text.data(), n * sizeof(char16_t));
+      detail::CopyUnits(block, text.data(), n);
       block[n] = 0;
       FHeap.data = block;
       FHeap.length = static_cast<uint32_t>(n);
       FUnits[7] = kHeapTag;
-    }
-  }
-  // Copies up to 7 units with two fixed-size moves that may overlap, which
-  // is cheaper than a call to memcpy for the short names most documents have.
-  static void CopyShort(char16_t* ATarget, const char16_t* ASource, size_t n) noexcept {
-    if (n >= 4) {
-      std::memcpy(ATarget, ASource, 8);
-      std::memcpy(ATarget + n - 4, ASource + n - 4, 8);
-    } else if (n >= 2) {
-      std::memcpy(ATarget, ASource, 4);
-      std::memcpy(ATarget + n - 2, ASource + n - 2, 4);
-    } else if (n == 1) {
-      ATarget[0] = ASource[0];
     }
   }
   void Release() noexcept {

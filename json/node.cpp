@@ -221,12 +221,21 @@ void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
   if (total > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
   if (total > static_cast<size_t>(l.capacity)) {
     auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * total));
-    if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));
-    detail::FreeSmallBlock(l.items, sizeof(TQJson*) * static_cast<size_t>(l.capacity));
+    if (l.capacity != 0) {
+      if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));
+      detail::FreeSmallBlock(l.items, sizeof(TQJson*) * static_cast<size_t>(l.capacity));
+    }
     l.items = items;
     l.capacity = static_cast<int32_t>(total);
   }
-  std::memcpy(l.items + l.count, AItems, sizeof(TQJson*) * ACount);
+  // Most parsed containers are small: those lists are copied without a call.
+  TQJson** const target = l.items + l.count;
+  if (ACount <= 2) {
+    if (ACount != 0) target[0] = AItems[0];
+    if (ACount == 2) target[1] = AItems[1];
+  } else {
+    std::memcpy(target, AItems, sizeof(TQJson*) * ACount);
+  }
   l.count = static_cast<int32_t>(total);
 }
 

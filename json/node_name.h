@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "json/small_blocks.h"
+#include "json/unit_copy.h"
 
 namespace vozaz {
 
@@ -96,7 +97,7 @@ class NodeName {
   void Init(std::u16string_view text) {
     const size_t n = text.size();
     if (n <= kInlineCapacity) {
-      if (n != 0) std::memcpy(FUnits, text.data(), n * sizeof(char16_t));
+      detail::CopyUnits(FUnits, text.data(), n);
       SetInlineLength(n);
       return;
     }
@@ -104,7 +105,7 @@ class NodeName {
     auto* block = static_cast<HeapBlock*>(detail::AllocateSmallBlock(BlockBytes(n)));
     block->length = static_cast<uint32_t>(n);
     block->hash = 0;
-    std::memcpy(block->text, text.data(), n * sizeof(char16_t));
+    detail::CopyUnits(block->text, text.data(), n);
     block->text[n] = 0;
     std::memcpy(FUnits, &block, sizeof block);
     FUnits[kLengthUnit] = n < kLongLength ? static_cast<char16_t>(n) : kLongLength;

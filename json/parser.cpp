@@ -481,7 +481,19 @@ int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDat
 }
 
 int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
-  if (AContext.Strict && *p != u'"') return jpcNameNotQuoted;
+  if (*p == u'"') {
+    // The usual form: no escape, and the colon right after the closing quote.
+    const char16_t* q = detail::FindQuoteOrEscape(p + 1, u'"');
+    if (*q == u'"' && q[1] == u':') {
+      SetNameDirect(std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
+      p = q + 2;
+      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      AContext.Comment.clear();
+      return jpcOk;
+    }
+  } else if (AContext.Strict) {
+    return jpcNameNotQuoted;
+  }
   const bool quoted = *p == u'"' || *p == u'\'';
   std::u16string_view name;
   auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
