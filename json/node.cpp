@@ -9,7 +9,6 @@
 #include "json/node_allocator.h"
 #include "json/node_extras.h"
 #include "json/small_blocks.h"
-#include "json/text_scan.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
 #include "text/dadevar.h"
@@ -22,7 +21,6 @@ using platform::Format;
 namespace {
 
 constexpr uint8_t kBcdOnHeap = 0xFF;
-constexpr int kInlineBcdDigits = 28;
 
 inline char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32 : c; }
 
@@ -134,19 +132,6 @@ void TQJson::StoreBcd(const TBcd& AValue) {
     FValue.bcd[0] = kBcdOnHeap;
     std::memcpy(FValue.bcd + 8, &heap, sizeof heap);
   }
-}
-
-void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
-  if (ACount > kInlineBcdDigits || FDataType > jdtNull) {
-    TBcd value;
-    detail::PackDigitPairs(ADigits, ACount, value.Fraction);
-    value.Precision = static_cast<uint8_t>(ACount);
-    value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
-    SetAsBcd(value);
-    return;
-  }
-  detail::PackInlineDecimal(ADigits, ACount, static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces), FValue.bcd);
-  FDataType = jdtBcd;
 }
 
 void TQJson::SetDataType(TQJsonDataType K) {

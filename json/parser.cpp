@@ -369,7 +369,7 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 
 // ---------------------------------------------------------------- readers
 
-TQJson* TQJson::AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
+[[gnu::always_inline]] inline TQJson* TQJson::AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
   TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
   // A node from the plain pool is fresh; one from NewChildNode that is not
   // takes the checks of Add.
@@ -417,8 +417,10 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
     code = ParseMemberName(AContext, p);
     if (code != jpcOk) return code;
   }
-  if (*p == u'{' || *p == u'[') return ParseBody(AContext, p);
-  code = ParseScalar(AContext, p);
+  const char16_t c = *p;
+  if (c == u'{' || c == u'[') return ParseBody(AContext, p);
+  // Numbers, the most frequent scalars, skip the dispatch on the first unit.
+  code = c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
   if (code != jpcOk || AContainer == jdtUnknown) return code;
   // Inside a container a value ends at a comma or closer; a comment before it
   // belongs to the value (strings only: other values skip theirs).
@@ -551,6 +553,19 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
     default:
       return ParseNumber(AContext, p);
   }
+}
+
+inline void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative) {
+  if (ACount > kInlineBcdDigits || FDataType > jdtNull) {
+    TBcd value;
+    detail::PackDigitPairs(ADigits, ACount, value.Fraction);
+    value.Precision = static_cast<uint8_t>(ACount);
+    value.SignSpecialPlaces = static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces);
+    SetAsBcd(value);
+    return;
+  }
+  detail::PackInlineDecimal(ADigits, ACount, static_cast<uint8_t>((ANegative ? 0x80 : 0) | APlaces), FValue.bcd);
+  FDataType = jdtBcd;
 }
 
 // Numbers by their form: "$" or "0x" and hexadecimal digits, "0" and octal

@@ -562,6 +562,7 @@ class TQJson {
   // decimal or the child list of a container. A decimal of up to 28 digits
   // lives inline (precision, sign-and-places, 14 digit bytes); a longer one in
   // a heap record, marked by precision byte kBcdOnHeap.
+  static constexpr int kInlineBcdDigits = 28;
   union ValueStore {
     int64_t i;
     long double f;
