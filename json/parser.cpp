@@ -568,6 +568,40 @@ inline void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APl
   FDataType = jdtBcd;
 }
 
+namespace {
+
+// The value of a number in "$" or "0x" and hexadecimal digits, or in "0" and
+// octal digits, at `p`, which moves past it; false when no hexadecimal digit
+// follows the prefix. Out of line: such numbers are rare.
+[[gnu::noinline]] bool ReadRadixNumber(const char16_t*& p, int64_t& ABits) {
+  if (*p == u'$' || p[1] == u'x' || p[1] == u'X') {
+    p += *p == u'$' ? 1 : 2;
+    return dadevar::ReadHexDigits(p, ABits) != 0;
+  }
+  uint64_t octal = 0;
+  for (++p; *p >= u'0' && *p <= u'7'; ++p) octal = (octal << 3) | static_cast<uint64_t>(*p - u'0');
+  ABits = static_cast<int64_t>(octal);
+  return true;
+}
+
+// The magnitude of an integer of `ACount` digits (more than 18); false when
+// it passes the 64-bit range, which reaches one further for a negative number.
+[[gnu::noinline]] bool LongMagnitude(const uint8_t* ADigits, int ACount, bool ANegative, uint64_t& AMagnitude) {
+  constexpr int kMaxDigits = 19;
+  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  if (ACount > kMaxDigits) return false;
+  const unsigned lastDigitLimit = ANegative ? 8 : 7;
+  uint64_t magnitude = 0;
+  for (int i = 0; i < ACount; ++i) {
+    if (magnitude > kTenthOfMax || (magnitude == kTenthOfMax && ADigits[i] > lastDigitLimit)) return false;
+    magnitude = magnitude * 10 + ADigits[i];
+  }
+  AMagnitude = magnitude;
+  return true;
+}
+
+}  // namespace
+
 // Numbers by their form: "$" or "0x" and hexadecimal digits, "0" and octal
 // digits, or a decimal with optional sign, fraction and exponent. A decimal
 // counts only when a comma, closer or the end follows it (after blanks and
@@ -575,19 +609,9 @@ inline void TQJson::SetParsedDecimal(const uint8_t* ADigits, int ACount, int APl
 // cursor stays.
 int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   const char16_t* q = p;
-  int64_t bits = 0;
-  bool radixForm = false;
-  if (*q == u'$' || (q[0] == u'0' && (q[1] == u'x' || q[1] == u'X'))) {
-    q += *q == u'$' ? 1 : 2;
-    if (dadevar::ReadHexDigits(q, bits) == 0) return jpcNoValue;
-    radixForm = true;
-  } else if (q[0] == u'0' && q[1] >= u'0' && q[1] <= u'7') {
-    uint64_t octal = 0;
-    for (++q; *q >= u'0' && *q <= u'7'; ++q) octal = (octal << 3) | static_cast<uint64_t>(*q - u'0');
-    bits = static_cast<int64_t>(octal);
-    radixForm = true;
-  }
-  if (radixForm) {
+  if (*q == u'$' || (q[0] == u'0' && (q[1] == u'x' || q[1] == u'X' || (q[1] >= u'0' && q[1] <= u'7')))) {
+    int64_t bits = 0;
+    if (!ReadRadixNumber(q, bits)) return jpcNoValue;
     SetAsInt64(bits);
     p = q;
     SkipGap(p, AContext.Comment, 0, AContext.Strict);
@@ -641,25 +665,16 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     return jpcOk;
   }
   // The magnitude of the integer part, looked at only when there is no
-  // fraction digit; it overflows beyond the 64-bit range (which reaches one
-  // further for a negative number). Up to 18 digits always fit.
-  constexpr int kDigitsThatFit = 18, kMaxDigits = 19;
-  constexpr uint64_t kTenthOfMax = 922337203685477580ULL;
+  // fraction digit. Up to 18 digits always fit in 64 bits.
+  constexpr int kDigitsThatFit = 18;
   uint64_t magnitude = 0;
-  bool overflow = integerCount > kMaxDigits;
-  if (fractionDigit || overflow) {
+  bool overflow = false;
+  if (fractionDigit) {
     // a decimal record, made below
   } else if (integerCount <= kDigitsThatFit) {
     for (int i = 0; i < integerCount; ++i) magnitude = magnitude * 10 + digits[i];
   } else {
-    const unsigned lastDigitLimit = negative ? 8 : 7;
-    for (int i = 0; i < integerCount; ++i) {
-      if (magnitude < kTenthOfMax || (magnitude == kTenthOfMax && digits[i] <= lastDigitLimit)) {
-        magnitude = magnitude * 10 + digits[i];
-      } else {
-        overflow = true;
-      }
-    }
+    overflow = !LongMagnitude(digits, integerCount, negative, magnitude);
   }
   if (overflow || fractionDigit) {
     // Non-zero, kept as the record TryStrToBcd makes of its text (integer
