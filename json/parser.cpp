@@ -520,7 +520,12 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
       std::u16string_view text;
       auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
       ReadStringToken(builder, p, text, AContext.Strict);  // an unterminated literal keeps the text read
-      SetAsString(text);
+      if (FDataType <= jdtNull) {  // a new node: no value to free first
+        new (&FValue.s) CompactString(text);
+        FDataType = jdtString;
+      } else {
+        SetAsString(text);
+      }
       return apostrophe && AContext.Strict ? jpcApostropheInStrict : jpcOk;
     }
     case u'{':
