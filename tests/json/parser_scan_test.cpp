@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 
+#include "json/text_scan.h"
 #include "json/vozaz.h"
 #include "parser_test_support.h"
 #include "platform/bcd.h"
@@ -53,6 +55,55 @@ TEST(ParserScan, FractionsOfEveryLength) {
     zeros.Parse(u"12." + std::u16string(n, u'0'));  // no non-zero fraction digit: an integer
     EXPECT_EQ(zeros.DataType(), jdtInteger);
     EXPECT_EQ(zeros.AsInt64(), 12);
+  }
+}
+
+// The window reader of short decimals against the unit-by-unit digit reader,
+// on random digit runs with and without a fraction, followed by what may end
+// a number.
+TEST(ParserScan, ShortDecimalsMatchTheDigitReader) {
+#ifndef VOZAZ_SSE2_SCAN
+  GTEST_SKIP() << "this build reads every number unit by unit";
+#endif
+  std::mt19937 random(20261215);
+  const std::u16string enders = u",]} e.x";
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    const int integerDigits = static_cast<int>(random() % 34);
+    for (int i = 0; i < integerDigits; ++i) text += static_cast<char16_t>(u'0' + (i == 0 ? 1 + random() % 9 : random() % 10));
+    const bool fraction = random() % 3 != 0;
+    if (fraction) {
+      text += u'.';
+      const int places = static_cast<int>(random() % 34);
+      for (int i = 0; i < places; ++i) text += static_cast<char16_t>(u'0' + (random() % 4 == 0 ? 0 : random() % 10));
+    }
+    text += enders[random() % enders.size()];
+    text += std::u16string(40, u'7');  // the window may read this far
+    SCOPED_TRACE(Utf8(text));
+
+    uint8_t expected[platform::MaxBcdDigits] = {}, actual[platform::MaxBcdDigits] = {};
+    int integerCount = 0, places = 0, kept = 0;
+    bool nonZero = false, fractionNonZero = false;
+    const char16_t* end = detail::ReadDigitRun(text.c_str(), expected, platform::MaxBcdDigits, kept, nonZero);
+    integerCount = static_cast<int>(end - text.c_str());
+    if (*end == u'.') {
+      const char16_t* start = ++end;
+      end = detail::ReadDigitRun(end, expected, platform::MaxBcdDigits, kept, fractionNonZero);
+      places = static_cast<int>(end - start);
+    }
+
+    int shortIntegers = -1, shortPlaces = -1;
+    bool shortNonZero = false;
+    const char16_t* shortEnd = detail::ReadShortDecimal(text.c_str(), actual, shortIntegers, shortPlaces, shortNonZero);
+    if (shortEnd == nullptr) {  // only numbers that leave the window fall back
+      EXPECT_GE(end - text.c_str(), 31);
+      continue;
+    }
+    ASSERT_EQ(shortEnd, end);
+    EXPECT_EQ(shortIntegers, integerCount);
+    EXPECT_EQ(shortPlaces, places);
+    EXPECT_EQ(shortNonZero, fractionNonZero);
+    EXPECT_EQ(std::memcmp(actual, expected, static_cast<size_t>(integerCount + places)), 0);
   }
 }
 
