@@ -75,15 +75,48 @@ void TQJson::SaveToFile(const std::u16string& AFileName, TTextEncoding AEncoding
 
 // ---------------------------------------------------------------- loading
 
-void TQJson::LoadFromStream(TStream& AStream, TTextEncoding AEncoding) {
-  const std::u16string text = LoadTextFromStream(AStream, AEncoding);
-  if (text.empty()) {
-    SetDataType(jdtNull);
-  } else if (text.size() == 1) {
+namespace {
+
+// Each thread keeps the storage of the text it last decoded for a load, so
+// that loading document after document does not allocate and zero-fill the
+// text's storage each time. Storage beyond kKeptTextUnits is let go after
+// the load.
+constexpr size_t kKeptTextUnits = size_t{4} << 20;  // 8 MB
+struct KeptText {
+  std::u16string text;
+  bool inUse = false;
+};
+thread_local KeptText tKeptText;
+
+// The loaded text into `AJson`: no text is null, one unit no value.
+void LoadDecodedText(TQJson& AJson, const std::u16string& AText) {
+  if (AText.empty()) {
+    AJson.SetDataType(jdtNull);
+  } else if (AText.size() == 1) {
     throw Exception(kMsgNoValue);
   } else {
-    Parse(text);
+    AJson.Parse(AText);
   }
+}
+
+}  // namespace
+
+void TQJson::LoadFromStream(TStream& AStream, TTextEncoding AEncoding) {
+  KeptText& kept = tKeptText;
+  if (kept.inUse) {  // a load within a load (from a node hook) gets a text of its own
+    LoadDecodedText(*this, LoadTextFromStream(AStream, AEncoding));
+    return;
+  }
+  kept.inUse = true;
+  struct Release {
+    KeptText& kept;
+    ~Release() {
+      kept.inUse = false;
+      if (kept.text.capacity() > kKeptTextUnits) std::u16string().swap(kept.text);
+    }
+  } release{kept};
+  LoadTextFromStream(AStream, AEncoding, kept.text);
+  LoadDecodedText(*this, kept.text);
 }
 
 void TQJson::LoadFromFile(const std::u16string& AFileName, TTextEncoding AEncoding) {

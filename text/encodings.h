@@ -129,8 +129,13 @@ void SwapByteOrder16(uint8_t* bytes, int64_t count);
 TTextEncoding GuessTextEncoding(const uint8_t* bytes, int64_t count);
 // A byte-order mark wins over `encoding`; teUnknown/teAuto guess from the bytes.
 std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding);
+// The same into `text`, whose storage is reused: a caller that decodes text
+// after text into one string saves an allocation and its zero-fill each time.
+void DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding, std::u16string& text);
 // The text from the stream's position to its end.
 std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding = teUnknown);
+// The same into `text`, whose storage is reused.
+void LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding, std::u16string& text);
 // The text of a file, opened for reading with other writers shut out.
 std::u16string LoadTextFromFile(const std::u16string& fileName, TTextEncoding encoding = teUnknown);
 

@@ -39,9 +39,15 @@ void WriteUtf16(platform::TStream& stream, std::u16string_view text, bool bigEnd
 
 }  // namespace
 
-std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding) {
-  if (count <= 0) return {};
-  if (count == 1) return std::u16string(1, static_cast<char16_t>(bytes[0]));
+void DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding, std::u16string& text) {
+  if (count <= 0) {
+    text.clear();
+    return;
+  }
+  if (count == 1) {
+    text.assign(1, static_cast<char16_t>(bytes[0]));
+    return;
+  }
   int64_t skip = 0;
   if (bytes[0] == Utf16LeBom[0] && bytes[1] == Utf16LeBom[1]) {
     encoding = teUnicode16LE, skip = 2;
@@ -54,36 +60,56 @@ std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncodin
   }
   bytes += skip;
   count -= skip;
-  if (count == 0) return {};
+  if (count == 0) {
+    text.clear();
+    return;
+  }
   switch (encoding) {
     case teAnsi:
-      return DecodeAnsi(bytes, count);
+      text = DecodeAnsi(bytes, count);
+      break;
     case teUTF8: {
-      std::u16string text;
       const uint8_t* badAt = nullptr;
-      if (TryDecodeUtf8(bytes, count, text, badAt)) return text;  // moved out, not copied
-      return DecodeAnsi(bytes, count);
+      if (!TryDecodeUtf8(bytes, count, text, badAt)) text = DecodeAnsi(bytes, count);
+      break;
     }
     case teUnicode16BE:
-      return DecodeUtf16(bytes, count, true);
+      text = DecodeUtf16(bytes, count, true);
+      break;
     default:
-      return DecodeUtf16(bytes, count, false);
+      text = DecodeUtf16(bytes, count, false);
+      break;
   }
 }
 
-std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding) {
+std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncoding encoding) {
+  std::u16string text;
+  DecodeTextBytes(bytes, count, encoding, text);
+  return text;
+}
+
+void LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding, std::u16string& text) {
   const int64_t position = stream.Position();
   const int64_t size = stream.Size() - position;
-  if (size <= 0) return {};
+  if (size <= 0) {
+    text.clear();
+    return;
+  }
   // A stream over memory is decoded where its bytes lie, without a copy.
   if (const auto* memory = dynamic_cast<const platform::TCustomMemoryStream*>(&stream)) {
-    std::u16string text = DecodeTextBytes(memory->Memory() + position, size, encoding);
+    DecodeTextBytes(memory->Memory() + position, size, encoding, text);
     stream.SetPosition(position + size);
-    return text;
+    return;
   }
   const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
   stream.ReadBuffer(buffer.get(), size);
-  return DecodeTextBytes(buffer.get(), size, encoding);
+  DecodeTextBytes(buffer.get(), size, encoding, text);
+}
+
+std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding) {
+  std::u16string text;
+  LoadTextFromStream(stream, encoding, text);
+  return text;
 }
 
 std::u16string LoadTextFromFile(const std::u16string& fileName, TTextEncoding encoding) {

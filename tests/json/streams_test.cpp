@@ -253,3 +253,40 @@ TEST(Streams, ValuesThroughJsonText) {
   a->SetAsObject(u"{\"k\":true}");
   EXPECT_EQ(a->DataType(), jdtObject);
 }
+
+// Each thread reuses the storage of the text it decoded for its last load: a
+// shorter text after a longer one, and a load made from a node hook while
+// another load is being parsed, must each see only their own text.
+TEST(Streams, LoadsAfterAndWithinLoadsSeeTheirOwnText) {
+  auto streamOf = [](const std::string& text) {
+    auto s = std::make_unique<TMemoryStream>();
+    s->WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    s->SetPosition(0);
+    return s;
+  };
+  Doc d = NewDoc();
+  d->LoadFromStream(*streamOf("[\"" + std::string(5000, 'a') + "\", 1, 2, 3]"));
+  EXPECT_EQ(d->Count(), 4);
+  d->LoadFromStream(*streamOf("[7]"));
+  EXPECT_EQ(d->Encode(false, false, u""), u"[7]");
+
+  int hookLoads = 0;
+  JsonNodeCreator = [&](TQJson*) {
+    auto* node = new TQJson();
+    if (hookLoads++ == 0) {
+      TQJson inner;
+      inner.LoadFromStream(*streamOf("{\"inner\": [true, false]}"));
+      EXPECT_EQ(inner.Encode(false, false, u""), u"{\"inner\":[true,false]}");
+    }
+    return node;
+  };
+  try {
+    d->LoadFromStream(*streamOf("{\"outer\": [\"x\", \"y\"]}"));
+  } catch (...) {
+    JsonNodeCreator = nullptr;
+    throw;
+  }
+  JsonNodeCreator = nullptr;
+  EXPECT_GT(hookLoads, 0);
+  EXPECT_EQ(d->Encode(false, false, u""), u"{\"outer\":[\"x\",\"y\"]}");
+}
