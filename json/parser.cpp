@@ -433,7 +433,12 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   if (AContext.Depth >= AContext.MaxDepth) return jpcTooDeep;
   ++AContext.Depth;
   const TQJsonDataType kind = *p == u'{' ? jdtObject : jdtArray;
-  SetDataType(kind);
+  if (FDataType <= jdtNull) {  // a new node: no value to free first
+    FValue.list = ChildList{nullptr, 0, 0};
+    FDataType = kind;
+  } else {
+    SetDataType(kind);
+  }
   // A node of this very class makes its children as NewChildNode does, so
   // they may come from the plain pool directly.
   TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
