@@ -186,7 +186,8 @@ class TJsonWriter {
       KeepHeadroom();
     }
     if (AMember) {
-      if (kFormat) WriteIndent(ALevel);
+      // Without comments, the line break and the indent were written together.
+      if (kFormat && comments) WriteIndent(ALevel);
       FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd, kValueRoom);
     }
     switch (N->FDataType) {
@@ -243,8 +244,7 @@ class TJsonWriter {
       if (kExtras && IsOmitted(child)) continue;
       KeepHeadroom();
       if (kFormat && TQJson::IsContainerKind(child->FDataType)) {
-        FBuilder.Cat(kLineBreak, 2);
-        WriteIndent(ALevel + 1);
+        WriteLineBreak(ALevel + 1);
         brokeLine = true;
       }
       WriteNode<kFormat, kExtras>(child, ALevel + 1, false);
@@ -252,8 +252,7 @@ class TJsonWriter {
     }
     if (wroteChild) FBuilder.Back(1);
     if (brokeLine) {
-      FBuilder.Cat(kLineBreak, 2);
-      WriteIndent(ALevel);
+      WriteLineBreak(ALevel);
     }
     FBuilder.Cat(u"],", 2);
   }
@@ -264,6 +263,7 @@ class TJsonWriter {
   // after the last value leaves a line break and an indent to take back.
   template <bool kFormat, bool kExtras>
   [[gnu::noinline]] void WriteObject(const TQJson* N, int ALevel) {
+    const bool comments = kExtras && FWithComment;
     FBuilder.Cat(u'{');
     bool wroteChild = false;
     const TQJson* const* const end = N->end();
@@ -272,16 +272,19 @@ class TJsonWriter {
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
       KeepHeadroom();
-      if (kFormat) FBuilder.Cat(kLineBreak, 2);
+      if (kFormat) {
+        // A member's comment lines go between its line break and its indent.
+        if (comments) FBuilder.Cat(kLineBreak, 2);
+        else WriteLineBreak(ALevel + 1);
+      }
       WriteNode<kFormat, kExtras>(child, ALevel + 1, true);
       wroteChild = true;
     }
     if (wroteChild) {
       FBuilder.Back(1);
       if (kFormat) {
-        if (kExtras && FWithComment) FBuilder.BackIf(kTrailingBlanks);
-        FBuilder.Cat(kLineBreak, 2);
-        WriteIndent(ALevel);
+        if (comments) FBuilder.BackIf(kTrailingBlanks);
+        WriteLineBreak(ALevel);
       }
     }
     FBuilder.Cat(u"},", 2);
@@ -410,20 +413,37 @@ class TJsonWriter {
     else FBuilder.Cat(text, static_cast<int64_t>(length));
   }
 
-  // Copied eight units at a time rather than by a call per line: FIndents
-  // runs on for at least a copy past the indent, and the room asked for
-  // covers the last copy.
-  void WriteIndent(int ALevel) {
-    if (FIndent.empty()) return;
-    const size_t length = FIndent.size() * static_cast<size_t>(ALevel);
-    while (FIndents.size() < length + kIndentCopy) FIndents.append(FIndent);
-    const auto room = static_cast<int64_t>(length + kIndentCopy);
+  // A line break and the indent of `ALevel`.
+  void WriteLineBreak(int ALevel) { WriteLineStart(ALevel, 0); }
+  // The indent of `ALevel` alone.
+  void WriteIndent(int ALevel) { WriteLineStart(ALevel, kLineBreakLength); }
+
+  // Copied from FLineStart, from `AFrom` on, in blocks of kLineCopy units
+  // rather than by a call per line. Most line starts fit one block, so the
+  // loop ends after its first round whatever the depth, which the branch
+  // predictor learns; the room asked for covers the last block.
+  void WriteLineStart(int ALevel, size_t AFrom) {
+    const size_t end = kLineBreakLength + FIndent.size() * static_cast<size_t>(ALevel);
+    if (FLineStart.size() < end + kLineCopy) ExtendLineStart(end);
+    const size_t length = end - AFrom;
+    const auto room = static_cast<int64_t>(length + kLineCopy);
     if (FBuilder.Last() - FBuilder.Current() < room) FBuilder.IncSize(room);
     char16_t* const d = FBuilder.Current();
-    for (size_t i = 0; i < length; i += kIndentCopy) {
-      std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
-    }
+    const char16_t* const from = FLineStart.data() + AFrom;
+    size_t i = 0;
+    do {
+      std::memcpy(d + i, from + i, sizeof(char16_t) * kLineCopy);
+      i += kLineCopy;
+    } while (i < length);
     FBuilder.SetCurrentWithin(d + length);
+  }
+
+  // Rebuilt, rarely: once for each new deepest level.
+  [[gnu::noinline]] void ExtendLineStart(size_t AEnd) {
+    std::u16string lineStart(kLineBreak);
+    while (lineStart.size() < AEnd) lineStart += FIndent;
+    lineStart.resize(lineStart.size() + kLineCopy);
+    FLineStart = std::move(lineStart);
   }
 
   TDAdevarCatHelperW& FBuilder;
@@ -435,9 +455,11 @@ class TJsonWriter {
   const bool FWithComment;
   const bool FIgnoreDefault;
   const bool FOmitNull;
-  static constexpr size_t kIndentCopy = 8;
-  // FIndent repeated for the deepest level written so far, and a copy further.
-  std::u16string FIndents;
+  static constexpr size_t kLineBreakLength = 2;
+  static constexpr size_t kLineCopy = 32;
+  // A line break, then FIndent repeated for the deepest level written so
+  // far, then a block of kLineCopy units more.
+  std::u16string FLineStart;
 };
 
 void TQJson::EncodeTo(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {

@@ -51,14 +51,39 @@ void StoreEightDigits(uint64_t ADigits, char16_t* d) {
 #endif
 }
 
-// `x` < 10^8 without leading zeros ("0" for zero) at `d`; eight units are
-// stored. Returns the end of the digits.
-char16_t* WriteLeadingDigits(uint32_t x, char16_t* d) {
-  uint64_t digits = EightDigits(x);
-  // Leading zeros are the low zero bytes.
-  const int zeros = digits == 0 ? 7 : __builtin_ctzll(digits) / 8;
-  StoreEightDigits(digits >> (8 * zeros), d);
-  return d + 8 - zeros;
+// The last `ACount` (1 to 8) digits of `x` < 10^8 at `d`; eight units are
+// stored.
+void StoreLastDigits(uint32_t x, int ACount, char16_t* d) {
+  StoreEightDigits(EightDigits(x) >> (8 * (8 - ACount)), d);  // leading zeros are the low bytes
+}
+
+// The number of decimal digits of `u`, from its bit length, so that where the
+// text ends is known long before its digits are.
+int DecimalLength(uint64_t u) {
+  static constexpr uint64_t kPowersOf10[20] = {1,
+                                               10,
+                                               100,
+                                               1000,
+                                               10000,
+                                               100000,
+                                               1000000,
+                                               10000000,
+                                               100000000,
+                                               1000000000,
+                                               10000000000,
+                                               100000000000,
+                                               1000000000000,
+                                               10000000000000,
+                                               100000000000000,
+                                               1000000000000000,
+                                               10000000000000000,
+                                               100000000000000000,
+                                               1000000000000000000,
+                                               10000000000000000000u};
+  u |= 1;  // zero has a digit, and no power of ten above 1 is odd
+  const int bits = 64 - __builtin_clzll(u);
+  const int atLeast = bits * 1233 >> 12;  // 1233 / 4096 is just above log10(2)
+  return atLeast + (u >= kPowersOf10[atLeast] ? 1 : 0);
 }
 
 }  // namespace
@@ -132,16 +157,19 @@ char16_t* TDAdevarCatHelperW::WriteInteger(int64_t V, char16_t* d) {
     *d++ = u'-';
     u = 0 - u;
   }
-  if (u < k8) return WriteLeadingDigits(static_cast<uint32_t>(u), d);
-  if (u < k16) {
-    d = WriteLeadingDigits(static_cast<uint32_t>(u / k8), d);
+  const int length = DecimalLength(u);
+  char16_t* const end = d + length;
+  if (length <= 8) {
+    StoreLastDigits(static_cast<uint32_t>(u), length, d);
+  } else if (length <= 16) {
+    StoreLastDigits(static_cast<uint32_t>(u / k8), length - 8, d);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k8)), end - 8);
   } else {
-    d = WriteLeadingDigits(static_cast<uint32_t>(u / k16), d);
-    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k16 / k8)), d);
-    d += 8;
+    StoreLastDigits(static_cast<uint32_t>(u / k16), length - 16, d);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k16 / k8)), end - 16);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k8)), end - 8);
   }
-  StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k8)), d);
-  return d + 8;
+  return end;
 }
 
 // Written aside first: the whole stores would overwrite storage past the
