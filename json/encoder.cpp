@@ -456,7 +456,7 @@ class TJsonWriter {
   const bool FIgnoreDefault;
   const bool FOmitNull;
   static constexpr size_t kLineBreakLength = 2;
-  static constexpr size_t kLineCopy = 32;
+  static constexpr size_t kLineCopy = 16;
   // A line break, then FIndent repeated for the deepest level written so
   // far, then a block of kLineCopy units more.
   std::u16string FLineStart;

@@ -54,6 +54,10 @@ void StoreEightDigits(uint64_t ADigits, char16_t* d) {
 // The last `ACount` (1 to 8) digits of `x` < 10^8 at `d`; eight units are
 // stored.
 void StoreLastDigits(uint32_t x, int ACount, char16_t* d) {
+  if (ACount == 1) {  // the one digit above eight or sixteen, or a small number
+    *d = static_cast<char16_t>(u'0' + x);
+    return;
+  }
   StoreEightDigits(EightDigits(x) >> (8 * (8 - ACount)), d);  // leading zeros are the low bytes
 }
 
