@@ -234,7 +234,7 @@ class TJsonWriter {
   // a new indented line.
   template <bool kFormat, bool kExtras>
   [[gnu::noinline]] void WriteArray(const TQJson* N, int ALevel) {
-    FBuilder.Cat(u'[');
+    OpenContainer(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
     const TQJson* const* const end = N->end();
@@ -250,7 +250,7 @@ class TJsonWriter {
       WriteNode<kFormat, kExtras>(child, ALevel + 1, false);
       wroteChild = true;
     }
-    if (wroteChild) FBuilder.Back(1);
+    if (wroteChild) TakeBackComma();
     if (brokeLine) {
       WriteLineBreak(ALevel);
     }
@@ -264,7 +264,7 @@ class TJsonWriter {
   template <bool kFormat, bool kExtras>
   [[gnu::noinline]] void WriteObject(const TQJson* N, int ALevel) {
     const bool comments = kExtras && FWithComment;
-    FBuilder.Cat(u'{');
+    OpenContainer(u'{');
     bool wroteChild = false;
     const TQJson* const* const end = N->end();
     for (const TQJson* const* item = N->begin(); item != end; ++item) {
@@ -281,7 +281,7 @@ class TJsonWriter {
       wroteChild = true;
     }
     if (wroteChild) {
-      FBuilder.Back(1);
+      TakeBackComma();
       if (kFormat) {
         if (comments) FBuilder.BackIf(kTrailingBlanks);
         WriteLineBreak(ALevel);
@@ -289,6 +289,16 @@ class TJsonWriter {
     }
     FBuilder.Cat(u"},", 2);
   }
+
+  // A value finds at least kValueRoom units free.
+  void OpenContainer(char16_t ABracket) {
+    char16_t* const d = FBuilder.Current();
+    *d = ABracket;
+    FBuilder.SetCurrentWithin(d + 1);
+  }
+
+  // The comma after the last child written, which is there.
+  void TakeBackComma() { FBuilder.SetCurrentWithin(FBuilder.Current() - 1); }
 
   // A number's comma, within the room of kValueRoom.
   void EndNumber(char16_t* AEnd) {
