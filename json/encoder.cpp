@@ -3,6 +3,8 @@
 // call. Every value is written with a comma after it and the last comma of a
 // list is taken back, so no look-ahead is needed for children that the
 // settings leave out.
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -31,17 +33,55 @@ constexpr char16_t kLineBreak[] = u"\r\n";
 // Around names and strings; constants, so their lengths are known when compiled.
 constexpr std::u16string_view kQuote = u"\"";
 constexpr std::u16string_view kNameEnd = u"\":";
+constexpr std::u16string_view kStringEnd = u"\",";
 // What a comment after an object's last value leaves before the closing brace.
 constexpr char16_t kTrailingBlanks[] = u" \t\n\r";
 
-// Room kept free ahead of each child; see KeepHeadroom.
-constexpr int64_t kHeadroom = 4096;
 
-// Room the text of an inline decimal needs: a sign, "0.", and two whole
-// 32-unit copies of its digits (the copies may run past the text).
-constexpr int64_t kInlineDecimalRoom = 2 + 2 * 32 + 1;
+// Room the text of an inline decimal needs: a sign, a point, 28 digits, and
+// up to seven units of the last block of eight past them.
+constexpr int64_t kInlineDecimalRoom = 2 + 28 + 7;
 
 #if defined(__SSE2__)
+__extension__ using TUint128 = unsigned __int128;
+
+// The first `ACount` (1 to 28) of the digits held one to a nibble in
+// `ADigits`, the first in the top nibble, as text at `d`. They are stored in
+// whole blocks of eight units, so up to seven units past them are overwritten.
+// All of it happens in registers: digits put in a stack buffer and read back
+// from a shifted place would stall each read until the stores had landed.
+inline void WriteNibbleDigits(TUint128 ADigits, unsigned ACount, char16_t* d) {
+  // Memory order: the first byte holds the first two digits.
+  const __m128i bytes = _mm_set_epi64x(static_cast<int64_t>(__builtin_bswap64(static_cast<uint64_t>(ADigits))),
+                                       static_cast<int64_t>(__builtin_bswap64(static_cast<uint64_t>(ADigits >> 64))));
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
+  const __m128i low = _mm_and_si128(bytes, nibble);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i digit0 = _mm_set1_epi16(u'0');
+  const auto store = [&](char16_t* to, __m128i digits) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to), _mm_add_epi16(digits, digit0));
+  };
+  const __m128i first = _mm_unpacklo_epi8(high, low);  // digits 0 to 15
+  store(d, _mm_unpacklo_epi8(first, zero));
+  if (ACount > 8) store(d + 8, _mm_unpackhi_epi8(first, zero));
+  if (ACount > 16) {
+    const __m128i second = _mm_unpackhi_epi8(high, low);  // digits 16 to 31
+    store(d + 16, _mm_unpacklo_epi8(second, zero));
+    if (ACount > 24) store(d + 24, _mm_unpackhi_epi8(second, zero));
+  }
+}
+
+// For each precision up to 28, the nibbles of the digits it holds, set in
+// the two words that WriteInlineDecimal reads the digits into.
+constexpr auto kHeldDigits = [] {
+  std::array<std::array<uint64_t, 2>, 29> masks{};
+  for (unsigned count = 1; count <= 28; ++count) {
+    for (unsigned i = 0; i < count; ++i) masks[count][i / 16] |= uint64_t{0xF} << (60 - 4 * (i % 16));
+  }
+  return masks;
+}();
+
 // The text of an inline decimal record (precision byte, sign-and-places byte,
 // 14 bytes of digits two to a byte, high nibble first), written at `d` with
 // room for kInlineDecimalRoom units: the same text as BcdToChars gives for
@@ -52,55 +92,48 @@ char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
   const unsigned count = APacked[0];
   const unsigned places = APacked[1] & 0x3F;
   if (count > 28 || places > count) return nullptr;
-  // Every digit in a byte lane of its own: digits 0 to 15, then 16 to 31 (28
-  // to 31 are the zeros shifted in).
-  const __m128i bytes = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(APacked)), 2);
-  const __m128i nibble = _mm_set1_epi8(0x0F);
-  const __m128i high = _mm_and_si128(_mm_srli_epi16(bytes, 4), nibble);
-  const __m128i low = _mm_and_si128(bytes, nibble);
-  const __m128i first = _mm_unpacklo_epi8(high, low);
-  const __m128i second = _mm_unpackhi_epi8(high, low);
-  // One bit per digit of the record; digits past its precision are ignored.
-  const uint32_t held = (1u << count) - 1;
-  const __m128i nine = _mm_set1_epi8(9);
-  const auto bits = [](__m128i a, __m128i b) {
-    return static_cast<uint32_t>(_mm_movemask_epi8(a)) | static_cast<uint32_t>(_mm_movemask_epi8(b)) << 16;
-  };
-  if ((bits(_mm_cmpgt_epi8(first, nine), _mm_cmpgt_epi8(second, nine)) & held) != 0) return nullptr;
-  const __m128i zero = _mm_setzero_si128();
-  const uint32_t nonZero = ~bits(_mm_cmpeq_epi8(first, zero), _mm_cmpeq_epi8(second, zero)) & held;
-  if (nonZero == 0) {  // zero, negative or with places, is "0"
+  if (count == 0) {
     *d = u'0';
     return d + 1;
   }
-  // The digits as text, followed by zeros that the whole copies below take along.
-  alignas(16) char16_t text[64];
-  for (int i = 32; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(text + i), zero);
-  const __m128i digit0 = _mm_set1_epi16(u'0');
-  _mm_store_si128(reinterpret_cast<__m128i*>(text), _mm_add_epi16(_mm_unpacklo_epi8(first, zero), digit0));
-  _mm_store_si128(reinterpret_cast<__m128i*>(text + 8), _mm_add_epi16(_mm_unpackhi_epi8(first, zero), digit0));
-  _mm_store_si128(reinterpret_cast<__m128i*>(text + 16), _mm_add_epi16(_mm_unpacklo_epi8(second, zero), digit0));
-  _mm_store_si128(reinterpret_cast<__m128i*>(text + 24), _mm_add_epi16(_mm_unpackhi_epi8(second, zero), digit0));
-  const auto copy32 = [](char16_t* to, const char16_t* from) {
-    for (int i = 0; i < 32; i += 8)
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(to + i), _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i)));
-  };
+  // The 28 digit nibbles in two words, the first digit on top of `first`;
+  // nibbles past the precision are cleared.
+  uint64_t first, last;
+  std::memcpy(&first, APacked + 2, sizeof first);
+  std::memcpy(&last, APacked + 8, sizeof last);
+  first = __builtin_bswap64(first) & kHeldDigits[count][0];
+  last = (__builtin_bswap64(last) << 16) & kHeldDigits[count][1];  // bytes 8 and 9 are in `first`
+  // A nibble above 9 has its top bit and one of the two below it set.
+  const auto aboveNine = [](uint64_t x) { return x & (x << 1 | x << 2) & 0x8888888888888888u; };
+  if ((aboveNine(first) | aboveNine(last)) != 0) return nullptr;
+  if ((first | last) == 0) {  // zero, negative or with places, is "0"
+    *d = u'0';
+    return d + 1;
+  }
   if ((APacked[1] & 0x80) != 0) *d++ = u'-';
+  const TUint128 digits = TUint128{first} << 64 | last;
   // The integer digits without leading zeros, "0" when none is left.
   const unsigned integerEnd = count - places;
-  const unsigned firstNonZero = static_cast<unsigned>(__builtin_ctz(nonZero));
+  const unsigned firstNonZero =
+      static_cast<unsigned>(first != 0 ? __builtin_clzll(first) : 64 + __builtin_clzll(last)) / 4;
   if (firstNonZero >= integerEnd) {
     *d++ = u'0';
   } else {
-    copy32(d, text + firstNonZero);
+    WriteNibbleDigits(digits << (4 * firstNonZero), integerEnd - firstNonZero, d);
     d += integerEnd - firstNonZero;
   }
   if (places == 0) return d;
   *d++ = u'.';
-  copy32(d, text + integerEnd);
+  WriteNibbleDigits(digits << (4 * integerEnd), places, d);
   return d + places;
 }
 #endif
+
+// Room kept free ahead of each child; see KeepHeadroom.
+constexpr int64_t kHeadroom = 4096;
+// Room that the longest number (an inline decimal) and its comma need.
+constexpr int64_t kValueRoom = std::max(kInlineDecimalRoom, TDAdevarCatHelperW::IntegerRoom) + 1;
+static_assert(kValueRoom <= kHeadroom);
 
 // The date-time of 1970-01-01 00:00, and milliseconds a day.
 constexpr double kUnixEpoch = 25569;
@@ -123,25 +156,51 @@ class TJsonWriter {
         FIgnoreDefault(ASettings.Contains(jesIgnoreDefault)),
         FOmitNull(FIgnoreDefault || ASettings.Contains(jesIgnoreNull)) {}
 
-  // `AMember`: N is a member of an object (and not the encoding root), so its
-  // name is written.
-  void WriteNode(const TQJson* N, int ALevel, bool AMember) {
-    if (FWithComment && HasCommentIn(N, jcsBeforeName)) WriteCommentLines(N);
+  // The writing functions come in one form for each combination of the
+  // settings that are tested for every node; see WriteNode.
+  void WriteRoot() {
+    KeepHeadroom();
+    const bool extras = FWithComment || FOmitNull;
+    if (FDoFormat) {
+      if (extras) WriteNode<true, true>(FRoot, 0, false);
+      else WriteNode<true, false>(FRoot, 0, false);
+    } else {
+      if (extras) WriteNode<false, true>(FRoot, 0, false);
+      else WriteNode<false, false>(FRoot, 0, false);
+    }
+  }
+
+ private:
+  // N and the comma after it. `kFormat`: jesDoFormat. `kExtras`: comments
+  // are written or children left out; without either, no node is tested for
+  // them. `AMember`: N is a member of an object (and not the encoding root),
+  // so its name is written.
+  // On entry at least kHeadroom units are free; the value finds at least
+  // kValueRoom free, so that numbers are written unchecked. Inline in the
+  // loops over children, which saves a call for each leaf.
+  template <bool kFormat, bool kExtras>
+  [[gnu::always_inline]] void WriteNode(const TQJson* N, int ALevel, bool AMember) {
+    const bool comments = kExtras && FWithComment;
+    if (comments && HasCommentIn(N, jcsBeforeName)) {
+      WriteCommentLines(N);
+      KeepHeadroom();
+    }
     if (AMember) {
-      if (FDoFormat) WriteIndent(ALevel);
-      FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd);
+      // Without comments, the line break and the indent were written together.
+      if (kFormat && comments) WriteIndent(ALevel);
+      FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd, kValueRoom);
     }
     switch (N->FDataType) {
       case jdtUnknown:
       case jdtNull:
-        if (FSettings.Contains(jesNullAsString)) FBuilder.Cat(u"\"\"", 2);
-        else FBuilder.Cat(u"null", 4);
+        if (FSettings.Contains(jesNullAsString)) FBuilder.Cat(u"\"\",", 3);
+        else FBuilder.Cat(u"null,", 5);
         break;
       case jdtString:
-        FEscaper.Append(FBuilder, kQuote, N->FValue.s.View(), kQuote);
+        FEscaper.Append(FBuilder, kQuote, N->FValue.s.View(), kStringEnd);
         break;
       case jdtInteger:
-        FBuilder.Cat(N->FValue.i);
+        EndNumber(TDAdevarCatHelperW::WriteInteger(N->FValue.i, FBuilder.Current()));
         break;
       case jdtFloat:
         WriteFloat(N->FValue.f);
@@ -150,81 +209,101 @@ class TJsonWriter {
         WriteDecimal(N);
         break;
       case jdtBoolean:
-        if (N->FValue.b) FBuilder.Cat(u"true", 4);
-        else FBuilder.Cat(u"false", 5);
+        if (N->FValue.b) FBuilder.Cat(u"true,", 5);
+        else FBuilder.Cat(u"false,", 6);
         break;
       case jdtDateTime:
         WriteDateTime(static_cast<double>(N->FValue.f));
         break;
       case jdtArray:
-        WriteArray(N, ALevel);
+        WriteArray<kFormat, kExtras>(N, ALevel);
         break;
       case jdtObject:
-        WriteObject(N, ALevel);
+        WriteObject<kFormat, kExtras>(N, ALevel);
         break;
     }
-    if (FWithComment && HasCommentIn(N, jcsAfterValue)) {
+    if (comments && HasCommentIn(N, jcsAfterValue)) {
+      FBuilder.Back(1);  // the comma goes after the comment
       WriteCommentLines(N);
-      if (FDoFormat) WriteIndent(ALevel);
+      if (kFormat) WriteIndent(ALevel);
+      FBuilder.Cat(u',');
     }
-    FBuilder.Cat(u',');
   }
 
- private:
   // Scalar elements stay on the array's line; each container element starts
   // a new indented line.
-  void WriteArray(const TQJson* N, int ALevel) {
-    FBuilder.Cat(u'[');
+  template <bool kFormat, bool kExtras>
+  [[gnu::noinline]] void WriteArray(const TQJson* N, int ALevel) {
+    OpenContainer(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
     const TQJson* const* const end = N->end();
     for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
-      if (IsOmitted(child)) continue;
+      if (kExtras && IsOmitted(child)) continue;
       KeepHeadroom();
-      if (FDoFormat && TQJson::IsContainerKind(child->FDataType)) {
-        FBuilder.Cat(kLineBreak, 2);
-        WriteIndent(ALevel + 1);
+      if (kFormat && TQJson::IsContainerKind(child->FDataType)) {
+        WriteLineBreak(ALevel + 1);
         brokeLine = true;
       }
-      WriteNode(child, ALevel + 1, false);
+      WriteNode<kFormat, kExtras>(child, ALevel + 1, false);
       wroteChild = true;
     }
-    if (wroteChild) FBuilder.Back(1);
+    if (wroteChild) TakeBackComma();
     if (brokeLine) {
-      FBuilder.Cat(kLineBreak, 2);
-      WriteIndent(ALevel);
+      WriteLineBreak(ALevel);
     }
-    FBuilder.Cat(u']');
+    FBuilder.Cat(u"],", 2);
   }
 
   // Formatted, each member stands on a line of its own. The line break goes
   // before each member rather than after it, so the end of the list is only
   // its comma to take back. Values never end in white space; only a comment
   // after the last value leaves a line break and an indent to take back.
-  void WriteObject(const TQJson* N, int ALevel) {
-    FBuilder.Cat(u'{');
+  template <bool kFormat, bool kExtras>
+  [[gnu::noinline]] void WriteObject(const TQJson* N, int ALevel) {
+    const bool comments = kExtras && FWithComment;
+    OpenContainer(u'{');
     bool wroteChild = false;
     const TQJson* const* const end = N->end();
     for (const TQJson* const* item = N->begin(); item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
-      if (IsOmitted(child)) continue;
+      if (kExtras && IsOmitted(child)) continue;
       KeepHeadroom();
-      if (FDoFormat) FBuilder.Cat(kLineBreak, 2);
-      WriteNode(child, ALevel + 1, true);
+      if (kFormat) {
+        // A member's comment lines go between its line break and its indent.
+        if (comments) FBuilder.Cat(kLineBreak, 2);
+        else WriteLineBreak(ALevel + 1);
+      }
+      WriteNode<kFormat, kExtras>(child, ALevel + 1, true);
       wroteChild = true;
     }
     if (wroteChild) {
-      FBuilder.Back(1);
-      if (FDoFormat) {
-        if (FWithComment) FBuilder.BackIf(kTrailingBlanks);
-        FBuilder.Cat(kLineBreak, 2);
-        WriteIndent(ALevel);
+      TakeBackComma();
+      if (kFormat) {
+        if (comments) FBuilder.BackIf(kTrailingBlanks);
+        WriteLineBreak(ALevel);
       }
     }
-    FBuilder.Cat(u'}');
+    FBuilder.Cat(u"},", 2);
+  }
+
+  // A value finds at least kValueRoom units free.
+  void OpenContainer(char16_t ABracket) {
+    char16_t* const d = FBuilder.Current();
+    *d = ABracket;
+    FBuilder.SetCurrentWithin(d + 1);
+  }
+
+  // The comma after the last child written, which is there.
+  void TakeBackComma() { FBuilder.SetCurrentWithin(FBuilder.Current() - 1); }
+
+  // A number's comma, within the room of kValueRoom.
+  void EndNumber(char16_t* AEnd) {
+    *AEnd = u',';
+    FBuilder.SetCurrentWithin(AEnd + 1);
   }
 
   // Nodes lie scattered in memory: fetching the next sibling while this one
@@ -314,12 +393,12 @@ class TJsonWriter {
     FBuilder.Cat(u'"');
     if (FSettings.Contains(jesJavaDateTime)) WriteJavaDate(AValue);
     else FBuilder.Cat(TQJson::DateTimeValueText(AValue));
-    FBuilder.Cat(u'"');
+    FBuilder.Cat(u"\",", 2);
   }
 
   [[gnu::noinline]] void WriteFloat(Extended AValue) {
     char16_t text[platform::FloatToStrMaxLength];
-    FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(AValue, text)));
+    FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(AValue, text))).Cat(u',');
   }
 
   // The packed record of a decimal node: the one place the encoder reads it.
@@ -327,13 +406,13 @@ class TJsonWriter {
 
   void WriteDecimal(const TQJson* N) {
 #if defined(__SSE2__)
-    if (FBuilder.Last() - FBuilder.Current() < kInlineDecimalRoom) FBuilder.IncSize(kInlineDecimalRoom);
     if (char16_t* end = WriteInlineDecimal(PackedDecimal(N), FBuilder.Current())) {
-      FBuilder.SetCurrent(end);
+      EndNumber(end);
       return;
     }
 #endif
     WriteBcd(N->LoadBcd());
+    FBuilder.Cat(u',');
   }
 
   [[gnu::noinline]] void WriteBcd(const TBcd& AValue) {
@@ -344,20 +423,37 @@ class TJsonWriter {
     else FBuilder.Cat(text, static_cast<int64_t>(length));
   }
 
-  // Copied eight units at a time rather than by a call per line: FIndents
-  // runs on for at least a copy past the indent, and the room asked for
-  // covers the last copy.
-  void WriteIndent(int ALevel) {
-    if (FIndent.empty()) return;
-    const size_t length = FIndent.size() * static_cast<size_t>(ALevel);
-    while (FIndents.size() < length + kIndentCopy) FIndents.append(FIndent);
-    const auto room = static_cast<int64_t>(length + kIndentCopy);
+  // A line break and the indent of `ALevel`.
+  void WriteLineBreak(int ALevel) { WriteLineStart(ALevel, 0); }
+  // The indent of `ALevel` alone.
+  void WriteIndent(int ALevel) { WriteLineStart(ALevel, kLineBreakLength); }
+
+  // Copied from FLineStart, from `AFrom` on, in blocks of kLineCopy units
+  // rather than by a call per line. Most line starts fit one block, so the
+  // loop ends after its first round whatever the depth, which the branch
+  // predictor learns; the room asked for covers the last block.
+  void WriteLineStart(int ALevel, size_t AFrom) {
+    const size_t end = kLineBreakLength + FIndent.size() * static_cast<size_t>(ALevel);
+    if (FLineStart.size() < end + kLineCopy) ExtendLineStart(end);
+    const size_t length = end - AFrom;
+    const auto room = static_cast<int64_t>(length + kLineCopy);
     if (FBuilder.Last() - FBuilder.Current() < room) FBuilder.IncSize(room);
     char16_t* const d = FBuilder.Current();
-    for (size_t i = 0; i < length; i += kIndentCopy) {
-      std::memcpy(d + i, FIndents.data() + i, sizeof(char16_t) * kIndentCopy);
-    }
-    FBuilder.SetCurrent(d + length);
+    const char16_t* const from = FLineStart.data() + AFrom;
+    size_t i = 0;
+    do {
+      std::memcpy(d + i, from + i, sizeof(char16_t) * kLineCopy);
+      i += kLineCopy;
+    } while (i < length);
+    FBuilder.SetCurrentWithin(d + length);
+  }
+
+  // Rebuilt, rarely: once for each new deepest level.
+  [[gnu::noinline]] void ExtendLineStart(size_t AEnd) {
+    std::u16string lineStart(kLineBreak);
+    while (lineStart.size() < AEnd) lineStart += FIndent;
+    lineStart.resize(lineStart.size() + kLineCopy);
+    FLineStart = std::move(lineStart);
   }
 
   TDAdevarCatHelperW& FBuilder;
@@ -369,13 +465,15 @@ class TJsonWriter {
   const bool FWithComment;
   const bool FIgnoreDefault;
   const bool FOmitNull;
-  static constexpr size_t kIndentCopy = 8;
-  // FIndent repeated for the deepest level written so far, and a copy further.
-  std::u16string FIndents;
+  static constexpr size_t kLineBreakLength = 2;
+  static constexpr size_t kLineCopy = 16;
+  // A line break, then FIndent repeated for the deepest level written so
+  // far, then a block of kLineCopy units more.
+  std::u16string FLineStart;
 };
 
 void TQJson::EncodeTo(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {
-  TJsonWriter(ABuilder, ASettings, AIndent, this).WriteNode(this, 0, false);
+  TJsonWriter(ABuilder, ASettings, AIndent, this).WriteRoot();
 }
 
 namespace {

@@ -28,9 +28,10 @@ class TJsonEscaper {
   explicit TJsonEscaper(TJsonEncodeSettings ASettings);
 
   // Appends `AHead`, then `S` escaped up to its first U+0000, then `ATail`;
-  // the head and the tail are written as they stand.
+  // the head and the tail are written as they stand. At least `AAfter`
+  // units are left free after them.
   void Append(dadevar::TDAdevarCatHelperW& ABuilder, std::u16string_view AHead, std::u16string_view S,
-              std::u16string_view ATail) const;
+              std::u16string_view ATail, int64_t AAfter = 0) const;
 
  private:
   static constexpr char16_t kHexDigits[] = u"0123456789abcdef";
@@ -131,15 +132,15 @@ inline void TJsonEscaper::CopyPlain(const char16_t*& p, const char16_t* end, cha
   while (p < end && IsPlain(*p)) *d++ = *p++;
 }
 
-// Room for the rest of the head, of the text (every unit as itself) and of
-// the tail is kept at all times, so plain units need no check; an escape
+// Room for the rest of the head, of the text (every unit as itself), of
+// the tail and `AAfter` is kept at all times, so plain units need no check; an escape
 // first makes sure of room for its six units besides.
 // Always inline: the constant head and tail then cost no loops, and a call
 // per name or string would cost more than most of them take to copy.
 [[gnu::always_inline]] inline void TJsonEscaper::Append(dadevar::TDAdevarCatHelperW& ABuilder,
                                                         std::u16string_view AHead, std::u16string_view S,
-                                                        std::u16string_view ATail) const {
-  const auto tail = static_cast<int64_t>(ATail.size());
+                                                        std::u16string_view ATail, int64_t AAfter) const {
+  const auto tail = static_cast<int64_t>(ATail.size()) + AAfter;
   const auto room = static_cast<int64_t>(AHead.size() + S.size()) + tail;
   if (ABuilder.Last() - ABuilder.Current() < room) ABuilder.IncSize(room);
   char16_t* d = CopyUnits(ABuilder.Current(), AHead);
@@ -151,7 +152,7 @@ inline void TJsonEscaper::CopyPlain(const char16_t*& p, const char16_t* end, cha
     const char16_t c = *p++;
     const int64_t needed = 6 + (end - p) + tail;
     if (ABuilder.Last() - d < needed) {
-      ABuilder.SetCurrent(d);
+      ABuilder.SetCurrentWithin(d);
       ABuilder.IncSize(needed);
       d = ABuilder.Current();
     }
@@ -166,7 +167,7 @@ inline void TJsonEscaper::CopyPlain(const char16_t*& p, const char16_t* end, cha
       d += 4;
     }
   }
-  ABuilder.SetCurrent(CopyUnits(d, ATail));
+  ABuilder.SetCurrentWithin(CopyUnits(d, ATail));
 }
 
 }  // namespace vozaz

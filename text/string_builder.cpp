@@ -2,10 +2,13 @@
 // trimming and loading. The plain appends are inline in the header.
 #include "text/string_builder.h"
 
-#include <array>
 #include <cstdlib>
 #include <functional>
 #include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/format.h"
 #include "platform/variant.h"
@@ -22,40 +25,69 @@ constexpr int64_t kMaxUnits = INT64_MAX / 8;
 bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// "00" to "99" in UTF-16, a pair of digits copied in one go.
-constexpr std::array<char16_t, 200> MakeDigitPairs() {
-  std::array<char16_t, 200> pairs{};
-  for (int i = 0; i < 100; ++i) {
-    pairs[2 * i] = static_cast<char16_t>(u'0' + i / 10);
-    pairs[2 * i + 1] = static_cast<char16_t>(u'0' + i % 10);
-  }
-  return pairs;
-}
-constexpr std::array<char16_t, 200> kDigitPairs = MakeDigitPairs();
-
-// The digits of `u`, the last one just before `end`.
-template <class TUnsigned>
-void WriteDecimalBackwards(TUnsigned u, char16_t* end) {
-  while (u >= 100) {
-    const size_t pair = static_cast<size_t>(u % 100) * 2;
-    u /= 100;
-    end -= 2;
-    std::memcpy(end, &kDigitPairs[pair], 2 * sizeof(char16_t));
-  }
-  if (u >= 10) std::memcpy(end - 2, &kDigitPairs[u * 2], 2 * sizeof(char16_t));
-  else end[-1] = static_cast<char16_t>(u'0' + u);
+// The eight decimal digits of `x` < 10^8, one to a byte, the first in the
+// lowest byte: the two halves of four digits, then the four pairs, then the
+// eight digits are split in parallel, each lane dividing by multiplying.
+uint64_t EightDigits(uint32_t x) {
+  const uint64_t halves = x / 10000 | uint64_t{x % 10000} << 32;
+  const uint64_t hundreds = (halves * 10486 >> 20) & 0x0000007F0000007Fu;  // floor(n / 100) for n < 10^4
+  const uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000Fu;  // floor(n / 10) for n < 100
+  return tens | (pairs - tens * 10) << 8;
 }
 
+// The eight digits of `ADigits` as UTF-16 at `d`, all eight units stored.
+void StoreEightDigits(uint64_t ADigits, char16_t* d) {
+#if defined(__SSE2__)
+  const __m128i units = _mm_unpacklo_epi8(_mm_cvtsi64_si128(static_cast<int64_t>(ADigits)), _mm_setzero_si128());
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_add_epi16(units, _mm_set1_epi16(u'0')));
+#else
+  const auto spread = [](uint64_t four) {  // four bytes to four 16-bit lanes
+    four = (four | four << 16) & 0x0000FFFF0000FFFFu;
+    return ((four | four << 8) & 0x00FF00FF00FF00FFu) + 0x0030003000300030u;
+  };
+  const uint64_t units[2] = {spread(ADigits & 0xFFFFFFFFu), spread(ADigits >> 32)};
+  std::memcpy(d, units, sizeof units);
+#endif
+}
+
+// The last `ACount` (1 to 8) digits of `x` < 10^8 at `d`; eight units are
+// stored.
+void StoreLastDigits(uint32_t x, int ACount, char16_t* d) {
+  if (ACount == 1) {  // the one digit above eight or sixteen, or a small number
+    *d = static_cast<char16_t>(u'0' + x);
+    return;
+  }
+  StoreEightDigits(EightDigits(x) >> (8 * (8 - ACount)), d);  // leading zeros are the low bytes
+}
+
+// The number of decimal digits of `u`, from its bit length, so that where the
+// text ends is known long before its digits are.
 int DecimalLength(uint64_t u) {
-  int length = 1;
-  for (;;) {
-    if (u < 10) return length;
-    if (u < 100) return length + 1;
-    if (u < 1000) return length + 2;
-    if (u < 10000) return length + 3;
-    u /= 10000;
-    length += 4;
-  }
+  static constexpr uint64_t kPowersOf10[20] = {1,
+                                               10,
+                                               100,
+                                               1000,
+                                               10000,
+                                               100000,
+                                               1000000,
+                                               10000000,
+                                               100000000,
+                                               1000000000,
+                                               10000000000,
+                                               100000000000,
+                                               1000000000000,
+                                               10000000000000,
+                                               100000000000000,
+                                               1000000000000000,
+                                               10000000000000000,
+                                               100000000000000000,
+                                               1000000000000000000,
+                                               10000000000000000000u};
+  u |= 1;  // zero has a digit, and no power of ten above 1 is odd
+  const int bits = 64 - __builtin_clzll(u);
+  const int atLeast = bits * 1233 >> 12;  // 1233 / 4096 is just above log10(2)
+  return atLeast + (u >= kPowersOf10[atLeast] ? 1 : 0);
 }
 
 }  // namespace
@@ -120,21 +152,35 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::CatMeasured(const char16_t* p, int64_t l
   return *this;
 }
 
-// Decimal digits written two at a time from the back, straight into the
-// storage: integers are most of what the encoder writes besides names.
+// Decimal digits in blocks of eight, straight into the storage when there
+// is room: integers are most of what the encoder writes besides names.
+char16_t* TDAdevarCatHelperW::WriteInteger(int64_t V, char16_t* d) {
+  constexpr uint64_t k8 = 100000000, k16 = k8 * k8;
+  uint64_t u = static_cast<uint64_t>(V);
+  if (V < 0) {
+    *d++ = u'-';
+    u = 0 - u;
+  }
+  const int length = DecimalLength(u);
+  char16_t* const end = d + length;
+  if (length <= 8) {
+    StoreLastDigits(static_cast<uint32_t>(u), length, d);
+  } else if (length <= 16) {
+    StoreLastDigits(static_cast<uint32_t>(u / k8), length - 8, d);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k8)), end - 8);
+  } else {
+    StoreLastDigits(static_cast<uint32_t>(u / k16), length - 16, d);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k16 / k8)), end - 16);
+    StoreEightDigits(EightDigits(static_cast<uint32_t>(u % k8)), end - 8);
+  }
+  return end;
+}
+
+// Written aside first: the whole stores would overwrite storage past the
+// text, which keeps what it held.
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(int64_t V) {
-  const bool negative = V < 0;
-  uint64_t u = negative ? 0 - static_cast<uint64_t>(V) : static_cast<uint64_t>(V);
-  const int digits = DecimalLength(u);
-  const int64_t length = digits + (negative ? 1 : 0);
-  if (FLast - FDest < length) EnsureRoom(-length);
-  if (negative) *FDest++ = u'-';
-  char16_t* const end = FDest + digits;
-  FDest = end;
-  // 32-bit division is the cheaper one; most integers fit it.
-  if (u <= UINT32_MAX) WriteDecimalBackwards(static_cast<uint32_t>(u), end);
-  else WriteDecimalBackwards(u, end);
-  return *this;
+  char16_t text[IntegerRoom];
+  return Cat(text, WriteInteger(V, text) - text);
 }
 
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(double V) {

@@ -50,6 +50,9 @@ class TDAdevarCatHelperW {
     else if (std::less<>()(FLast, q)) FDest = FLast;
     else FDest = q;
   }
+  // Moves the write position to `q` unchecked, for writers that filled room
+  // they made sure of: `q` must lie in Start()..Last().
+  void SetCurrentWithin(char16_t* q) { FDest = q; }
   char16_t* Last() const { return FLast; }
   int64_t Position() const { return FDest - FStart; }
   // <= 0 empties the builder; beyond the storage grows it first. Moving
@@ -85,6 +88,11 @@ class TDAdevarCatHelperW {
   }
   // Decimal digits with a leading minus sign when negative.
   TDAdevarCatHelperW& Cat(int64_t V);
+  // The same text written at `d`, which has room for IntegerRoom units;
+  // returns its end. Units past the end, within that room, may be
+  // overwritten.
+  static constexpr int64_t IntegerRoom = 21;
+  static char16_t* WriteInteger(int64_t V, char16_t* d);
   TDAdevarCatHelperW& Cat(int32_t V) { return Cat(static_cast<int64_t>(V)); }
   // The general 15-digit form under the process-wide format settings.
   TDAdevarCatHelperW& Cat(double V);

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "json/vozaz.h"
 #include "node_test_support.h"
@@ -111,6 +112,30 @@ TEST(EncodeSpeedPaths, RandomDecimalsAgreeWithTheirText) {
     }
     ExpectEncodedLikeItsText(d.get(), v);
   }
+}
+
+// Integers are written eight digits at a time, their length found first:
+// every length and the digits around each power of ten, with both signs.
+TEST(EncodeSpeedPaths, IntegersOfEveryLength) {
+  std::vector<int64_t> values = {0, INT64_MAX, INT64_MIN, INT64_MIN + 1};
+  for (int64_t power = 1; power <= INT64_MAX / 10; power *= 10) {
+    for (int64_t v : {power - 1, power, power + 1, power * 9 + (power - 1)}) {
+      values.push_back(v);
+      values.push_back(-v);
+    }
+  }
+  std::mt19937_64 random(20261215);
+  for (int i = 0; i < 2000; ++i) values.push_back(static_cast<int64_t>(random() >> (random() % 64)));
+  Doc d = NewDoc();
+  d->SetDataType(jdtArray);
+  std::string expected = "[";
+  for (int64_t v : values) {
+    d->Add()->SetAsInt64(v);
+    expected += std::to_string(v) + ",";
+  }
+  expected.back() = ']';
+  EXPECT_EQ(d->Encode({}), std::u16string(expected.begin(), expected.end()));
+  EXPECT_EQ(d->Items(1)->Encode({}), u"9223372036854775807");
 }
 
 // Parsed numbers with fractions are kept as packed decimals; writing them
