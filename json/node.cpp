@@ -2,12 +2,14 @@
 // the child list, building, unlinking and lookup by name.
 #include <climits>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "json/messages.h"
 #include "json/node_allocator.h"
 #include "json/node_extras.h"
+#include "json/node_recycling.h"
 #include "json/small_blocks.h"
 #include "json/text_scan.h"
 #include "json/vozaz.h"
@@ -36,8 +38,6 @@ bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
 
 // ---------------------------------------------------------------- life cycle
 
-TQJson::TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
-
 static_assert(sizeof(TQJson) == 48, "four nodes share three cache lines");
 
 void* TQJson::operator new(size_t ASize) {
@@ -50,10 +50,117 @@ void TQJson::operator delete(void* APtr, size_t ASize) noexcept {
   else ::operator delete(APtr);
 }
 
+inline void TQJson::FreeValue() noexcept {
+  switch (FDataType) {
+    case jdtString:
+      FValue.s.~CompactString();
+      break;
+    case jdtBcd:
+      if (FValue.bcd[0] == kBcdOnHeap) {
+        TBcd* heap;
+        std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
+        delete heap;
+      }
+      break;
+    case jdtArray:
+    case jdtObject:
+      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
+      break;
+    default:
+      break;
+  }
+  FValue.i = 0;
+}
+
+inline void TQJson::DropExtras() noexcept {
+  if (!FHasExtras) return;
+  detail::DropNodeExtras(this);
+  FHasExtras = false;
+}
+
+// The teardown of RecycleNode (Subtree::Free) does this work inline for nodes
+// of this class whose children are gone: keep the two alike.
 TQJson::~TQJson() {
   if (IsContainerKind(FDataType)) Clear();
   FreeValue();
   DropExtras();
+}
+
+namespace {
+
+// How many children ahead a teardown prefetches.
+constexpr int kChildPrefetchDistance = 4;
+
+}  // namespace
+
+void RecycleNode(TQJson* AJson) {
+  AJson->Detach();
+  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
+  // Whether the pool would free what it is given: then nodes are deleted
+  // here directly, with all they hold, and whether the pool is full and
+  // plain is looked at once for a container, not for every node.
+  const auto poolFrees = [&pool] { return pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool)); };
+  if (TQJson::IsContainerKind(AJson->FDataType)) {
+    // Children are prefetched a few places ahead, as the nodes of a large
+    // document are seldom in cache by the time it is destroyed. A node of
+    // exactly this class is freed without the virtual destructor and the
+    // operator delete behind it, by their work done inline (see Free). Any
+    // other node is deleted as usual, to run its own destructor.
+    struct Subtree {
+      static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
+        if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
+      }
+      static void Delete(TQJson* ANode) {
+        if (TQJson::IsContainerKind(ANode->FDataType)) {
+          TQJson* const* items = ANode->FValue.list.items;
+          const int count = ANode->FValue.list.count;
+          for (int i = 0; i < count; ++i) {
+            Prefetch(items, i, count);
+            Delete(items[i]);
+          }
+          ANode->FValue.list.count = 0;
+        }
+        if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
+        else delete ANode;
+      }
+      // What the destructor and operator delete do for a node of exactly
+      // this class whose children are gone, inline.
+      static void Free(TQJson* ANode) noexcept {
+        ANode->FreeValue();
+        ANode->DropExtras();
+        ANode->FName.~NodeName();
+        detail::FreeNodeBlock(ANode);
+      }
+    };
+    const bool deleting = poolFrees();
+    TQJson* const* items = AJson->FValue.list.items;
+    const int count = AJson->FValue.list.count;
+    for (int i = 0; i < count; ++i) {
+      Subtree::Prefetch(items, i, count);
+      TQJson* child = items[i];
+      if (deleting) {
+        Subtree::Delete(child);
+      } else {
+        child->FParent = nullptr;
+        RecycleNode(child);
+      }
+    }
+    AJson->FValue.list.count = 0;
+  }
+  // A node that will not be kept is freed as it is: clearing it first would
+  // be wasted work (most nodes of a large document end this way). Events of
+  // the pool's user see it cleared, as before.
+  if (poolFrees()) {
+    delete AJson;
+    return;
+  }
+  AJson->SetDataType(jdtNull);
+  if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
+  // A recycled node must not carry its former document's comment or user data
+  // into the next document that takes it from the pool.
+  AJson->DropExtras();
+  AJson->FCommentStyle = jcsInherited;
+  pool->Push(AJson);
 }
 
 void TQJson::InitValue(TQJsonDataType K) {
@@ -80,28 +187,6 @@ void TQJson::InitValue(TQJsonDataType K) {
       FValue.i = 0;
       break;
   }
-}
-
-void TQJson::FreeValue() {
-  switch (FDataType) {
-    case jdtString:
-      FValue.s.~CompactString();
-      break;
-    case jdtBcd:
-      if (FValue.bcd[0] == kBcdOnHeap) {
-        TBcd* heap;
-        std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
-        delete heap;
-      }
-      break;
-    case jdtArray:
-    case jdtObject:
-      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
-      break;
-    default:
-      break;
-  }
-  FValue.i = 0;
 }
 
 TBcd TQJson::LoadBcd() const {
@@ -294,11 +379,6 @@ void TQJson::SetComment(std::u16string_view Value) {
   }
 }
 
-void TQJson::DropExtras() noexcept {
-  if (!FHasExtras) return;
-  detail::DropNodeExtras(this);
-  FHasExtras = false;
-}
 
 void TQJson::SetNameDirect(std::u16string_view AName) {
   FName = AName;

@@ -116,7 +116,8 @@ namespace vozaz {
 
 class TQJson {
  public:
-  TQJson();
+  // Inline: the parser makes most nodes, and this is a few stores.
+  TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
   // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
   // and whose Value is then set from AValue.
   TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
@@ -590,14 +591,15 @@ class TQJson {
   // Appends ACount children to the list, which grows to fit them exactly;
   // their parent links are the caller's.
   void AppendToChildList(TQJson* const* AItems, size_t ACount);
-  void FreeValue();
+  // Inline for the destructor and the teardown (json/node.cpp only).
+  inline void FreeValue() noexcept;
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
   void SetNameDirect(std::u16string_view AName);
   // The comment, when the node has one (nullptr otherwise).
   const CompactString* CommentText() const noexcept;
   // Removes the comment and the user data.
-  void DropExtras() noexcept;
+  inline void DropExtras() noexcept;
   // Whether the child K has the name AName of hash AHash (under this node's
   // case rule), storing K's hash as a lookup does. Inline: lookups call it for
   // every child, and most children fail its first tests.
