@@ -88,82 +88,96 @@ TQJson::~TQJson() {
 
 namespace {
 
-// How many children ahead a teardown prefetches.
-constexpr int kChildPrefetchDistance = 4;
+// How many children ahead a teardown prefetches a child, and the child list
+// of a container child (read from the child, prefetched some steps before).
+constexpr int kChildPrefetchDistance = 8;
+constexpr int kListPrefetchDistance = 4;
 
 }  // namespace
 
 void RecycleNode(TQJson* AJson) {
   AJson->Detach();
-  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
-  // Whether the pool would free what it is given: then nodes are deleted
-  // here directly, with all they hold, and whether the pool is full and
-  // plain is looked at once for a container, not for every node.
-  const auto poolFrees = [&pool] { return pool == nullptr || (pool->Full() && detail::PoolIsPlain(pool)); };
-  if (TQJson::IsContainerKind(AJson->FDataType)) {
-    // Children are prefetched a few places ahead, as the nodes of a large
-    // document are seldom in cache by the time it is destroyed. A node of
-    // exactly this class is freed without the virtual destructor and the
-    // operator delete behind it, by their work done inline (see Free). Any
-    // other node is deleted as usual, to run its own destructor.
-    struct Subtree {
-      static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
-        if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
-      }
-      static void Delete(TQJson* ANode) {
-        if (TQJson::IsContainerKind(ANode->FDataType)) {
-          TQJson* const* items = ANode->FValue.list.items;
-          const int count = ANode->FValue.list.count;
-          for (int i = 0; i < count; ++i) {
-            Prefetch(items, i, count);
-            Delete(items[i]);
-          }
-          ANode->FValue.list.count = 0;
-        }
-        if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
-        else delete ANode;
-      }
-      // What the destructor and operator delete do for a node of exactly
-      // this class whose children are gone, inline.
-      static void Free(TQJson* ANode) noexcept {
-        ANode->FreeValue();
-        ANode->DropExtras();
-        ANode->FName.~NodeName();
-        detail::FreeNodeBlock(ANode);
-      }
-    };
-    const bool deleting = poolFrees();
-    TQJson* const* items = AJson->FValue.list.items;
-    const int count = AJson->FValue.list.count;
-    for (int i = 0; i < count; ++i) {
-      Subtree::Prefetch(items, i, count);
-      TQJson* child = items[i];
-      if (deleting) {
-        Subtree::Delete(child);
-      } else {
-        child->FParent = nullptr;
-        RecycleNode(child);
+  // Children are prefetched a few places ahead, and the child lists of those
+  // that are containers a little later, as the nodes of a large document are
+  // seldom in cache by the time it is destroyed.
+  struct Subtree {
+    static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
+      if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
+      if (AIndex + kListPrefetchDistance < ACount) {
+        const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
+        if (TQJson::IsContainerKind(ahead->FDataType)) __builtin_prefetch(ahead->FValue.list.items);
       }
     }
-    AJson->FValue.list.count = 0;
-  }
-  // A node that will not be kept is freed as it is: clearing it first would
-  // be wasted work (most nodes of a large document end this way). Events of
-  // the pool's user see it cleared, as before.
-  if (poolFrees()) {
-    delete AJson;
-    return;
-  }
-  AJson->SetDataType(jdtNull);
-  if (!AJson->FName.Empty()) AJson->SetName(std::u16string_view());  // SetName leaves an empty name as it is
-  // A recycled node must not carry its former document's comment or user data
-  // into the next document that takes it from the pool.
-  AJson->DropExtras();
-  AJson->FCommentStyle = jcsInherited;
-  pool->Push(AJson);
+    // Deletes a node and all below it, where the pool would only free them:
+    // children first, then the node. A node of exactly this class is freed
+    // without the virtual destructor and the operator delete behind it, by
+    // their work done inline (see Free); any other node is deleted as usual,
+    // to run its own destructor.
+    static void Delete(TQJson* ANode) {
+      if (TQJson::IsContainerKind(ANode->FDataType)) {
+        TQJson* const* items = ANode->FValue.list.items;
+        const int count = ANode->FValue.list.count;
+        for (int i = 0; i < count; ++i) {
+          Prefetch(items, i, count);
+          Delete(items[i]);
+        }
+        ANode->FValue.list.count = 0;
+      }
+      if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
+      else delete ANode;
+    }
+    // What the destructor and operator delete do for a node of exactly this
+    // class whose children are gone, inline.
+    static void Free(TQJson* ANode) noexcept {
+      ANode->FreeValue();
+      ANode->DropExtras();
+      ANode->FName.~NodeName();
+      detail::FreeNodeBlock(ANode);
+    }
+    // Whether APool would free what it is given, so that nodes are deleted
+    // here directly instead, with all they hold. APlain: whether the pool
+    // has its own events only (looked at once for a whole subtree).
+    static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
+    // Gives a node and all below it to APool, children first, as long as it
+    // keeps them; the rest is deleted.
+    static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain) {
+      if (TQJson::IsContainerKind(ANode->FDataType)) {
+        TQJson* const* items = ANode->FValue.list.items;
+        const int count = ANode->FValue.list.count;
+        for (int i = 0; i < count; ++i) {
+          Prefetch(items, i, count);
+          TQJson* child = items[i];
+          if (PoolFrees(APool, APlain)) {
+            Delete(child);
+          } else {
+            child->FParent = nullptr;
+            Recycle(child, APool, APlain);
+          }
+        }
+        ANode->FValue.list.count = 0;
+      }
+      // A node that will not be kept is freed as it is: clearing it first
+      // would be wasted work. Events of the pool's user see it cleared.
+      if (PoolFrees(APool, APlain)) {
+        Delete(ANode);
+        return;
+      }
+      ANode->SetDataType(jdtNull);
+      if (!ANode->FName.Empty()) ANode->SetName(std::u16string_view());  // SetName leaves an empty name as it is
+      // A recycled node must not carry its former document's comment or
+      // user data into the next document that takes it from the pool.
+      ANode->DropExtras();
+      ANode->FCommentStyle = jcsInherited;
+      if (!APlain) APool->Push(ANode);
+      else if (!APool->TryKeep(ANode)) Delete(ANode);  // filled up meanwhile: freed as its free event would
+    }
+  };
+  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
+  if (pool == nullptr) Subtree::Delete(AJson);
+  else Subtree::Recycle(AJson, pool, detail::PoolIsPlain(pool));
 }
 
-void TQJson::InitValue(TQJsonDataType K) {
+inline void TQJson::InitValue(TQJsonDataType K) {
   switch (K) {
     case jdtString:
       new (&FValue.s) CompactString();

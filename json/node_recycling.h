@@ -15,8 +15,8 @@ bool PoolIsPlain(const TQJsonPool* APool);
 // A node from a plain pool: a kept one when there is one, else a new one,
 // made inline (the block from the thread's store, the constructor's few stores).
 inline TQJson* TakePlainNode(TQJsonPool* APool) {
-  if (APool->Empty()) return ::new (AllocateNodeBlock()) TQJson();
-  return static_cast<TQJson*>(APool->Pop());
+  if (void* kept = APool->TakeKept()) return static_cast<TQJson*>(kept);
+  return ::new (AllocateNodeBlock()) TQJson();
 }
 
 }  // namespace vozaz::detail

@@ -578,7 +578,7 @@ class TQJson {
   TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
   TQJson* AddFloat(std::u16string_view AName, Extended AValue);
   TQJson* AddBoolean(std::u16string_view AName, bool AValue);
-  void InitValue(TQJsonDataType K);
+  inline void InitValue(TQJsonDataType K);  // json/node.cpp only
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);
   // The parser's decimal: `ACount` digit values, `APlaces` of them after the
@@ -627,6 +627,9 @@ class TQJson {
   bool FNameHashed : 1 = false;
   // The node has an entry of comment and user data (json/node_extras.h).
   bool FHasExtras : 1 = false;
+  // Unused; set by the constructor so that it writes the flag byte whole
+  // instead of reading the new node's memory to keep these bits.
+  uint8_t FSpareFlags : 3 = 0;
 };
 
 // ---- Node making and recycling.
