@@ -92,6 +92,10 @@ namespace {
 // of a container child (read from the child, prefetched some steps before).
 constexpr int kChildPrefetchDistance = 8;
 constexpr int kListPrefetchDistance = 4;
+// And the first and last children of a container child (read from its list):
+// small containers, such as pairs of numbers, are walked before a prefetch
+// from their own lists could help.
+constexpr int kGrandchildPrefetchDistance = 2;
 
 }  // namespace
 
@@ -106,6 +110,13 @@ void RecycleNode(TQJson* AJson) {
       if (AIndex + kListPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
         if (TQJson::IsContainerKind(ahead->FDataType)) __builtin_prefetch(ahead->FValue.list.items);
+      }
+      if (AIndex + kGrandchildPrefetchDistance < ACount) {
+        const TQJson* ahead = AItems[AIndex + kGrandchildPrefetchDistance];
+        if (TQJson::IsContainerKind(ahead->FDataType) && ahead->FValue.list.count != 0) {
+          __builtin_prefetch(ahead->FValue.list.items[0]);
+          __builtin_prefetch(ahead->FValue.list.items[ahead->FValue.list.count - 1]);
+        }
       }
     }
     // Deletes a node and all below it, where the pool would only free them:
