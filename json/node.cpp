@@ -106,7 +106,9 @@ void RecycleNode(TQJson* AJson) {
   // that are containers a little later, as the nodes of a large document are
   // seldom in cache by the time it is destroyed.
   struct Subtree {
-    static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
+    // Inlined by force: a function that only prefetches counts for GCC as
+    // one without effects, and its calls are dropped.
+    [[gnu::always_inline]] static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
       if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
       if (AIndex + kListPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
