@@ -93,7 +93,7 @@ class FreeBlockStack {
   }
 
   // Moves the most recent addresses into `ABlock`, which becomes the newest batch.
-  [[gnu::noinline]] void SpillToBatch(void* ABlock, int APerBatch) noexcept {
+  void SpillToBatch(void* ABlock, int APerBatch) noexcept {
     FTopCount -= APerBatch;
     auto** batch = static_cast<void**>(ABlock);
     std::memcpy(batch + 1, FTop + FTopCount, sizeof(void*) * static_cast<size_t>(APerBatch));
@@ -107,7 +107,7 @@ class FreeBlockStack {
   // The batch block itself is handed out first, as it was just read; the
   // others and the next batch are prefetched, so that the next refill finds
   // its batch in cache.
-  [[gnu::noinline]] int Unbatch(int APerBatch) noexcept {
+  int Unbatch(int APerBatch) noexcept {
     void** batch = FBatches;
     FBatches = static_cast<void**>(batch[0]);
     if (FBatches != nullptr) __builtin_prefetch(FBatches, 0, 3);

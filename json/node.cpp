@@ -2,12 +2,14 @@
 // the child list, building, unlinking and lookup by name.
 #include <climits>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
+#include <typeinfo>
 
 #include "json/messages.h"
 #include "json/node_allocator.h"
 #include "json/node_extras.h"
+#include "json/node_recycling.h"
 #include "json/small_blocks.h"
 #include "json/vozaz.h"
 #include "platform/format.h"
@@ -34,8 +36,6 @@ bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
 
 // ---------------------------------------------------------------- life cycle
 
-TQJson::TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
-
 static_assert(sizeof(TQJson) == 48, "four nodes share three cache lines");
 
 void* TQJson::operator new(size_t ASize) {
@@ -48,13 +48,150 @@ void TQJson::operator delete(void* APtr, size_t ASize) noexcept {
   else ::operator delete(APtr);
 }
 
+inline void TQJson::FreeValue() noexcept {
+  switch (FDataType) {
+    case jdtString:
+      FValue.s.~CompactString();
+      break;
+    case jdtBcd:
+      if (FValue.bcd[0] == kBcdOnHeap) {
+        TBcd* heap;
+        std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
+        delete heap;
+      }
+      break;
+    case jdtArray:
+    case jdtObject:
+      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
+      break;
+    default:
+      break;
+  }
+  FValue.i = 0;
+}
+
+inline void TQJson::DropExtras() noexcept {
+  if (!FHasExtras) return;
+  detail::DropNodeExtras(this);
+  FHasExtras = false;
+}
+
+// The teardown of RecycleNode (Subtree::Free) does this work inline for nodes
+// of this class whose children are gone: keep the two alike.
 TQJson::~TQJson() {
   if (IsContainerKind(FDataType)) Clear();
   FreeValue();
   DropExtras();
 }
 
-void TQJson::InitValue(TQJsonDataType K) {
+namespace {
+
+// How many children ahead a teardown prefetches a child, and the child list
+// of a container child or the block of a long name (read from the child,
+// prefetched some steps before).
+constexpr int kChildPrefetchDistance = 8;
+constexpr int kListPrefetchDistance = 4;
+// And the first and last children of a container child (read from its list):
+// small containers, such as pairs of numbers, are walked before a prefetch
+// from their own lists could help.
+constexpr int kGrandchildPrefetchDistance = 2;
+
+}  // namespace
+
+void RecycleNode(TQJson* AJson) {
+  AJson->Detach();
+  // Children are prefetched a few places ahead, and the child lists of those
+  // that are containers a little later, as the nodes of a large document are
+  // seldom in cache by the time it is destroyed.
+  struct Subtree {
+    // Inlined by force: a function that only prefetches counts for GCC as
+    // one without effects, and its calls are dropped.
+    [[gnu::always_inline]] static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
+      if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
+      if (AIndex + kListPrefetchDistance < ACount) {
+        const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
+        if (TQJson::IsContainerKind(ahead->FDataType)) __builtin_prefetch(ahead->FValue.list.items);
+        // Freeing a long name reads its length from its block.
+        if (ahead->FName.IsHeap()) __builtin_prefetch(ahead->FName.Data());
+      }
+      if (AIndex + kGrandchildPrefetchDistance < ACount) {
+        const TQJson* ahead = AItems[AIndex + kGrandchildPrefetchDistance];
+        if (TQJson::IsContainerKind(ahead->FDataType) && ahead->FValue.list.count != 0) {
+          __builtin_prefetch(ahead->FValue.list.items[0]);
+          __builtin_prefetch(ahead->FValue.list.items[ahead->FValue.list.count - 1]);
+        }
+      }
+    }
+    // Deletes a node and all below it, where the pool would only free them:
+    // children first, then the node. A node of exactly this class is freed
+    // without the virtual destructor and the operator delete behind it, by
+    // their work done inline (see Free); any other node is deleted as usual,
+    // to run its own destructor.
+    static void Delete(TQJson* ANode) {
+      if (TQJson::IsContainerKind(ANode->FDataType)) {
+        TQJson* const* items = ANode->FValue.list.items;
+        const int count = ANode->FValue.list.count;
+        for (int i = 0; i < count; ++i) {
+          Prefetch(items, i, count);
+          Delete(items[i]);
+        }
+        ANode->FValue.list.count = 0;
+      }
+      if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
+      else delete ANode;
+    }
+    // What the destructor and operator delete do for a node of exactly this
+    // class whose children are gone, inline.
+    static void Free(TQJson* ANode) noexcept {
+      ANode->FreeValue();
+      ANode->DropExtras();
+      ANode->FName.~NodeName();
+      detail::FreeNodeBlock(ANode);
+    }
+    // Whether APool would free what it is given, so that nodes are deleted
+    // here directly instead, with all they hold. APlain: whether the pool
+    // has its own events only (looked at once for a whole subtree).
+    static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
+    // Gives a node and all below it to APool, children first, as long as it
+    // keeps them; the rest is deleted.
+    static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain) {
+      if (TQJson::IsContainerKind(ANode->FDataType)) {
+        TQJson* const* items = ANode->FValue.list.items;
+        const int count = ANode->FValue.list.count;
+        for (int i = 0; i < count; ++i) {
+          Prefetch(items, i, count);
+          TQJson* child = items[i];
+          if (PoolFrees(APool, APlain)) {
+            Delete(child);
+          } else {
+            child->FParent = nullptr;
+            Recycle(child, APool, APlain);
+          }
+        }
+        ANode->FValue.list.count = 0;
+      }
+      // A node that will not be kept is freed as it is: clearing it first
+      // would be wasted work. Events of the pool's user see it cleared.
+      if (PoolFrees(APool, APlain)) {
+        Delete(ANode);
+        return;
+      }
+      ANode->SetDataType(jdtNull);
+      if (!ANode->FName.Empty()) ANode->SetName(std::u16string_view());  // SetName leaves an empty name as it is
+      // A recycled node must not carry its former document's comment or
+      // user data into the next document that takes it from the pool.
+      ANode->DropExtras();
+      ANode->FCommentStyle = jcsInherited;
+      if (!APlain) APool->Push(ANode);
+      else if (!APool->TryKeep(ANode)) Delete(ANode);  // filled up meanwhile: freed as its free event would
+    }
+  };
+  TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
+  if (pool == nullptr) Subtree::Delete(AJson);
+  else Subtree::Recycle(AJson, pool, detail::PoolIsPlain(pool));
+}
+
+inline void TQJson::InitValue(TQJsonDataType K) {
   switch (K) {
     case jdtString:
       new (&FValue.s) CompactString();
@@ -78,28 +215,6 @@ void TQJson::InitValue(TQJsonDataType K) {
       FValue.i = 0;
       break;
   }
-}
-
-void TQJson::FreeValue() {
-  switch (FDataType) {
-    case jdtString:
-      FValue.s.~CompactString();
-      break;
-    case jdtBcd:
-      if (FValue.bcd[0] == kBcdOnHeap) {
-        TBcd* heap;
-        std::memcpy(&heap, FValue.bcd + 8, sizeof heap);
-        delete heap;
-      }
-      break;
-    case jdtArray:
-    case jdtObject:
-      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
-      break;
-    default:
-      break;
-  }
-  FValue.i = 0;
 }
 
 TBcd TQJson::LoadBcd() const {
@@ -285,11 +400,6 @@ void TQJson::SetComment(std::u16string_view Value) {
   }
 }
 
-void TQJson::DropExtras() noexcept {
-  if (!FHasExtras) return;
-  detail::DropNodeExtras(this);
-  FHasExtras = false;
-}
 
 void TQJson::SetNameDirect(std::u16string_view AName) {
   FName = AName;

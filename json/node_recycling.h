@@ -4,13 +4,19 @@
 // delete stand in for those event calls.
 #pragma once
 
+#include "json/node_allocator.h"
 #include "json/vozaz.h"
 
 namespace vozaz::detail {
 
 // Whether `APool` has its own events only and no hooks.
 bool PoolIsPlain(const TQJsonPool* APool);
-// A node from a plain pool: a kept one when there is one, else a new one.
-TQJson* TakePlainNode(TQJsonPool* APool);
+
+// A node from a plain pool: a kept one when there is one, else a new one,
+// made inline (the block from the thread's store, the constructor's few stores).
+inline TQJson* TakePlainNode(TQJsonPool* APool) {
+  if (void* kept = APool->TakeKept()) return static_cast<TQJson*>(kept);
+  return ::new (AllocateNodeBlock()) TQJson();
+}
 
 }  // namespace vozaz::detail

@@ -6,13 +6,6 @@
 #include <new>
 #include <vector>
 
-#include "json/free_blocks.h"
-#include "json/sanitizers.h"
-
-#ifdef VOZAZ_SANITIZED
-#define VOZAZ_PLAIN_SMALL_BLOCKS 1
-#endif
-
 namespace vozaz::detail {
 
 namespace {
@@ -25,27 +18,21 @@ void* AllocateOrThrow(size_t ABytes) {
 
 }  // namespace
 
-#ifdef VOZAZ_PLAIN_SMALL_BLOCKS
+#ifdef VOZAZ_SANITIZED
 
 void* AllocateSmallBlock(size_t ABytes) { return AllocateOrThrow(ABytes); }
-void FreeSmallBlock(void* ABlock, size_t) noexcept { std::free(ABlock); }
-size_t SmallBlockBytes(size_t ABytes) noexcept { return ABytes; }
 
 #else
 
+namespace small_blocks {
+
+constinit thread_local ThreadCache tCache;
+
 namespace {
 
-// Sizes come in steps of 16 bytes, so that a block wastes at most 15 bytes.
-constexpr size_t kGranule = 16;
-constexpr size_t kMaxBlock = 256;
-constexpr int kClassCount = kMaxBlock / kGranule;
 constexpr size_t kSlabSize = 16 * 1024;
 // Bounds what a thread keeps of each size class; more goes to the shared store.
 constexpr size_t kBytesKeptPerClass = 1 << 20;
-using FreeBlocks = FreeBlockStack<29, false>;  // 256 bytes a class
-
-inline int SizeClass(size_t ABytes) { return static_cast<int>((ABytes - (ABytes != 0)) / kGranule); }
-inline size_t ClassBytes(int AClass) { return static_cast<size_t>(AClass + 1) * kGranule; }
 
 // The slabs of every thread, and free blocks that threads gave up: those
 // over a thread's bound and those of ended threads.
@@ -59,20 +46,6 @@ SharedStore& Shared() {
   static SharedStore* shared = new SharedStore();
   return *shared;
 }
-
-// A thread keeps blocks once it has registered the hand-over at its end,
-// and after that hand-over uses the shared store only.
-enum ThreadState : uint8_t { tsNew, tsKeeping, tsRetired };
-
-// Constant-initialized and trivially destructible, so it stays usable while
-// the thread ends.
-struct ThreadCache {
-  FreeBlocks free[kClassCount];
-  char* bump[kClassCount] = {};
-  char* bumpEnd[kClassCount] = {};
-  ThreadState state = tsNew;
-};
-constinit thread_local ThreadCache tCache;
 
 // When a thread ends, its kept blocks go to the shared store, and what the
 // thread frees after that goes there directly.
@@ -138,49 +111,38 @@ void StartKeeping() {
   shared.free[AClass].TakeAll(tCache.free[AClass], ClassBytes(AClass));
 }
 
+}  // namespace
+
 // Past the array of the thread's free store: its batches, the thread's
 // slab, then the shared store or a new slab.
-[[gnu::noinline]] void* AllocateFromStore(int AClass) {
-  const size_t bytes = ClassBytes(AClass);
-  if (void* block = tCache.free[AClass].Pop(bytes)) return block;
-  if (tCache.bump[AClass] != tCache.bumpEnd[AClass]) {
-    void* block = tCache.bump[AClass];
-    tCache.bump[AClass] += bytes;
+void* AllocateFromStore(size_t ABytes) {
+  if (ABytes > kMaxBlock) return AllocateOrThrow(ABytes);
+  const int c = SizeClass(ABytes);
+  const size_t bytes = ClassBytes(c);
+  if (void* block = tCache.free[c].Pop(bytes)) return block;
+  if (tCache.bump[c] != tCache.bumpEnd[c]) {
+    void* block = tCache.bump[c];
+    tCache.bump[c] += bytes;
     return block;
   }
-  return AllocateSlow(AClass);
+  return AllocateSlow(c);
 }
 
 // Past the array of the thread's free store: a new batch, and the bound
 // looked at then (the count grows past the array only there).
-[[gnu::noinline]] void FreeToStore(void* ABlock, int AClass) noexcept {
-  if (tCache.state != tsKeeping) return FreeSlow(ABlock, AClass);
-  const size_t bytes = ClassBytes(AClass);
-  FreeBlocks& mine = tCache.free[AClass];
-  if (mine.Push(ABlock, bytes) && mine.Count(bytes) * bytes > kBytesKeptPerClass) GiveAway(AClass);
-}
-
-}  // namespace
-
-void* AllocateSmallBlock(size_t ABytes) {
-  if (ABytes > kMaxBlock) return AllocateOrThrow(ABytes);
-  const int c = SizeClass(ABytes);
-  if (void* block = tCache.free[c].TryPopTop()) return block;
-  return AllocateFromStore(c);
-}
-
-size_t SmallBlockBytes(size_t ABytes) noexcept { return ABytes > kMaxBlock ? ABytes : ClassBytes(SizeClass(ABytes)); }
-
-void FreeSmallBlock(void* ABlock, size_t ABytes) noexcept {
-  if (ABlock == nullptr) return;
+void FreeToStore(void* ABlock, size_t ABytes) noexcept {
   if (ABytes > kMaxBlock) {
     std::free(ABlock);
     return;
   }
   const int c = SizeClass(ABytes);
-  if (tCache.state == tsKeeping && tCache.free[c].TryPushTop(ABlock)) return;
-  FreeToStore(ABlock, c);
+  if (tCache.state != tsKeeping) return FreeSlow(ABlock, c);
+  const size_t bytes = ClassBytes(c);
+  FreeBlocks& mine = tCache.free[c];
+  if (mine.Push(ABlock, bytes) && mine.Count(bytes) * bytes > kBytesKeptPerClass) GiveAway(c);
 }
+
+}  // namespace small_blocks
 
 #endif
 

@@ -116,7 +116,8 @@ namespace vozaz {
 
 class TQJson {
  public:
-  TQJson();
+  // Inline: the parser makes most nodes, and this is a few stores.
+  TQJson() : FIgnoreCase(!DefaultCaseSensitive) {}
   // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
   // and whose Value is then set from AValue.
   TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
@@ -578,7 +579,7 @@ class TQJson {
   TQJson* AddInt64(std::u16string_view AName, int64_t AValue);
   TQJson* AddFloat(std::u16string_view AName, Extended AValue);
   TQJson* AddBoolean(std::u16string_view AName, bool AValue);
-  void InitValue(TQJsonDataType K);
+  inline void InitValue(TQJsonDataType K);  // json/node.cpp only
   TBcd LoadBcd() const;
   void StoreBcd(const TBcd& AValue);
   // The parser's decimal: `ACount` digit values, `APlaces` of them after the
@@ -591,14 +592,15 @@ class TQJson {
   // Appends ACount children to the list, which grows to fit them exactly;
   // their parent links are the caller's.
   void AppendToChildList(TQJson* const* AItems, size_t ACount);
-  void FreeValue();
+  // Inline for the destructor and the teardown (json/node.cpp only).
+  inline void FreeValue() noexcept;
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
   void SetNameDirect(std::u16string_view AName);
   // The comment, when the node has one (nullptr otherwise).
   const CompactString* CommentText() const noexcept;
   // Removes the comment and the user data.
-  void DropExtras() noexcept;
+  inline void DropExtras() noexcept;
   // Whether the child K has the name AName of hash AHash (under this node's
   // case rule), storing K's hash as a lookup does. Inline: lookups call it for
   // every child, and most children fail its first tests.
@@ -626,6 +628,9 @@ class TQJson {
   bool FNameHashed : 1 = false;
   // The node has an entry of comment and user data (json/node_extras.h).
   bool FHasExtras : 1 = false;
+  // Unused; set by the constructor so that it writes the flag byte whole
+  // instead of reading the new node's memory to keep these bits.
+  uint8_t FSpareFlags : 3 = 0;
 };
 
 // ---- Node making and recycling.

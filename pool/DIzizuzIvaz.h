@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -50,6 +51,28 @@ class TDIzizuzIvaz {
 
   void Push(void* p);
   void* Pop();
+  // The bare forms of Pop and Push, for callers that know the pool has no
+  // hooks around them (HasPopHooks() false, no BeforePush): a kept item as it
+  // is, or null when none is kept (no new item is made); and keeping an item
+  // when there is room, false when the pool is full or being destroyed (the
+  // item is not freed then). Inline, as a parser takes its first nodes here.
+  void* TakeKept() noexcept {
+    if (Empty()) return nullptr;
+    std::lock_guard lock(FLocker);
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count == 0) return nullptr;
+    FCount.store(count - 1, std::memory_order_relaxed);
+    return FPool[static_cast<size_t>(count - 1)];
+  }
+  bool TryKeep(void* p) noexcept {
+    if (Full()) return false;
+    std::lock_guard lock(FLocker);
+    const int count = FCount.load(std::memory_order_relaxed);
+    if (count >= FSize.load(std::memory_order_relaxed)) return false;
+    FPool[static_cast<size_t>(count)] = p;
+    FCount.store(count + 1, std::memory_order_relaxed);
+    return true;
+  }
   void Clear();  // frees every kept item, bottom of the stack first
 
   // Whether a Push now would free its item instead of keeping it: the pool is
