@@ -112,11 +112,9 @@ class NodeName {
     FUnits[kHashUnit] = 0;
     FUnits[kInlineCapacity] = kHeapTag;
   }
+  // The length kept in the field spares a read of the block.
   void Release() noexcept {
-    if (IsHeap()) {
-      HeapBlock* block = Block();
-      detail::FreeSmallBlock(block, BlockBytes(block->length));
-    }
+    if (IsHeap()) detail::FreeSmallBlock(Block(), BlockBytes(Length()));
   }
 
   char16_t FUnits[kInlineCapacity + 1];

@@ -38,7 +38,9 @@ TEST(Node, HashOfNamesIsTheByteHashUnderTheCaseRule) {
 // Names of up to six units live in the node, longer ones apart with their
 // kept hash: both forms, and the change from one to the other, behave alike.
 TEST(Node, NamesOnBothSidesOfTheInlineLimitAreFoundAndHashed) {
-  const Names names = {u"", u"a", u"abcdef", u"abcdefg", u"a much longer member name"};
+  // The field keeps a long name's length up to 0xFFFE units; longer ones only in their block.
+  const Names names = {u"", u"a", u"abcdef", u"abcdefg", u"a much longer member name", std::u16string(0xFFFE, u'n'),
+                       std::u16string(0xFFFF, u'n'), std::u16string(0x10000, u'n')};
   Doc d = NewDoc();
   d->SetDataType(jdtObject);
   for (const auto& name : names) d->Add(name);
