@@ -87,8 +87,7 @@ TQJson::~TQJson() {
 namespace {
 
 // How many children ahead a teardown prefetches a child, and the child list
-// of a container child or the block of a long name (read from the child,
-// prefetched some steps before).
+// of a container child (read from the child, prefetched some steps before).
 constexpr int kChildPrefetchDistance = 8;
 constexpr int kListPrefetchDistance = 4;
 // And the first and last children of a container child (read from its list):
@@ -111,8 +110,6 @@ void RecycleNode(TQJson* AJson) {
       if (AIndex + kListPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
         if (TQJson::IsContainerKind(ahead->FDataType)) __builtin_prefetch(ahead->FValue.list.items);
-        // Freeing a long name reads its length from its block.
-        if (ahead->FName.IsHeap()) __builtin_prefetch(ahead->FName.Data());
       }
       if (AIndex + kGrandchildPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kGrandchildPrefetchDistance];
