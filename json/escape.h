@@ -13,6 +13,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "json/unit_copy.h"
 #include "json/vozaz.h"
 #include "text/string_builder.h"
 
@@ -45,8 +46,8 @@ class TJsonEscaper {
   unsigned SpecialUnits(__m128i x) const;
 #endif
   static char16_t* CopyUnits(char16_t* d, std::u16string_view S) {
-    for (char16_t c : S) *d++ = c;
-    return d;
+    detail::CopyUnits(d, S.data(), S.size());
+    return d + S.size();
   }
 
   const TEscapeTable& FEscapes;

@@ -397,7 +397,6 @@ void TQJson::SetComment(std::u16string_view Value) {
   }
 }
 
-
 void TQJson::SetNameDirect(std::u16string_view AName) {
   FName = AName;
   FNameHashed = false;
