@@ -417,7 +417,7 @@ void TQJson::SetIgnoreCase(bool Value) {
 
 void ApplyIgnoreCase(TQJson* AJson, bool AValue) {
   AJson->FIgnoreCase = AValue;
-  if (AJson->FNameHashed) AJson->FName.KeepHash(AJson->HashName(AJson->FName.View()));
+  if (AJson->FNameHashed) AJson->FName.KeepHash(AJson->HashName(AJson->FName.View()), AValue);
   for (TQJson* child : *AJson) ApplyIgnoreCase(child, AValue);
 }
 
@@ -459,13 +459,14 @@ uint32_t TQJson::HashName(std::u16string_view AName) const {
 
 uint32_t TQJson::NameHash() const {
   if (!FNameHashed) return 0;
-  return FName.IsHeap() ? FName.KeptHash() : HashName(FName.View());
+  return FName.IsHeap() ? FName.KeptHash(FIgnoreCase) : HashName(FName.View());
 }
 
 void TQJson::CopyNameHash(const TQJson* ASource) {
-  if (!ASource->FNameHashed) return;
+  // A hash under the other case rule would be wrong here: it is computed again when asked for.
+  if (!ASource->FNameHashed || ASource->FIgnoreCase != FIgnoreCase) return;
   FNameHashed = true;
-  FName.KeepHash(ASource->NameHash());
+  FName.KeepHash(ASource->NameHash(), FIgnoreCase);
 }
 
 // A short name lives in the node: comparing it costs less than hashing it,
@@ -473,7 +474,7 @@ void TQJson::CopyNameHash(const TQJson* ASource) {
 // the bits of it in the node, so other names' blocks are never read).
 bool TQJson::HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
   if (K->FName.IsHeap()) {
-    if (!K->FNameHashed) K->FName.KeepHash(K->HashName(K->FName.View()));
+    if (!K->FNameHashed) K->FName.KeepHash(K->HashName(K->FName.View()), K->FIgnoreCase);
     if (K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
   }
   K->FNameHashed = true;

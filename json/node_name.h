@@ -5,8 +5,15 @@
 // the length of a long name and 16 bits of its kept hash, so a lookup passes
 // over other long names without reading their blocks. The text is always
 // NUL-terminated, so the scanning functions can walk it directly.
+//
+// A block is either the name's own, or shared by several names with a count
+// of its owners: a parsed document repeats a few member names thousands of
+// times, and those share one block each (json/parsed_names.h). A shared block
+// keeps a hash for each case rule, as its owners may be in documents with
+// different rules; the text of a block never changes.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -32,6 +39,15 @@ class NodeName {
   }
   ~NodeName() { Release(); }
 
+  // A long name's text. `owners` counts the names that share the block; a
+  // block of one name alone does not use it.
+  struct HeapBlock {
+    uint32_t length;
+    std::atomic<uint32_t> owners;
+    std::atomic<uint32_t> hash[2];  // by case rule: [0] exact, [1] ignoring case
+    char16_t text[1];               // length units and a terminator
+  };
+
   void Assign(std::u16string_view text) {
     if (IsHeap() && text.data() >= Block()->text && text.data() < Block()->text + Block()->length) {
       const std::u16string copy(text);  // text lies inside our own block
@@ -52,33 +68,64 @@ class NodeName {
   const char16_t* CStr() const noexcept { return Data(); }
   std::u16string_view View() const noexcept { return {Data(), Length()}; }
   std::u16string Str() const { return std::u16string(View()); }
-  bool IsHeap() const noexcept { return FUnits[kInlineCapacity] == kHeapTag; }
 
-  // The hash kept with a long name (0 when none is kept); an inline name keeps none.
-  uint32_t KeptHash() const noexcept { return IsHeap() ? Block()->hash : 0; }
-  // The low 16 bits of a long name's kept hash, read without its block.
+  bool IsHeap() const noexcept { return FUnits[kInlineCapacity] >= kOwnTag; }
+
+  // The hash kept with a long name under a case rule (0 when none is kept);
+  // an inline name keeps none.
+  uint32_t KeptHash(bool AIgnoreCase) const noexcept {
+    return IsHeap() ? Block()->hash[AIgnoreCase].load(std::memory_order_relaxed) : 0;
+  }
+  // The low 16 bits of the hash a long name's node kept last, read without its block.
   uint16_t KeptHashBits() const noexcept { return FUnits[kHashUnit]; }
-  void KeepHash(uint32_t AHash) noexcept {
+  // Keeps the hash of the name under a case rule. Owners of a shared block
+  // that store the same rule's hash store the same value.
+  void KeepHash(uint32_t AHash, bool AIgnoreCase) noexcept {
     if (!IsHeap()) return;
-    Block()->hash = AHash;
+    Block()->hash[AIgnoreCase].store(AHash, std::memory_order_relaxed);
     FUnits[kHashUnit] = static_cast<char16_t>(AHash);
+  }
+
+  // ---- Shared blocks, for names that repeat.
+
+  // A shared block holding `text` (over kInlineCapacity units) and owned by
+  // nobody yet: AdoptShared it, and count its owners with AddOwners.
+  static HeapBlock* NewSharedBlock(std::u16string_view text) {
+    HeapBlock* block = NewBlock(text);
+    block->owners.store(0, std::memory_order_relaxed);
+    return block;
+  }
+  // Owners may be counted after some of them were released: the count goes
+  // round below zero meanwhile, and the block is freed here when it comes
+  // back to zero. Until every owner is counted it cannot reach one, so a
+  // release never frees it early.
+  static void AddOwners(HeapBlock* ABlock, uint32_t ACount) noexcept {
+    if (ABlock->owners.fetch_add(ACount, std::memory_order_acq_rel) + ACount == 0)
+      detail::FreeSmallBlock(ABlock, BlockBytes(ABlock->length));
+  }
+  // Whether the block holds exactly `text`.
+  static bool Holds(const HeapBlock* ABlock, std::u16string_view text) noexcept {
+    return ABlock->length == text.size() && std::memcmp(ABlock->text, text.data(), text.size() * sizeof(char16_t)) == 0;
+  }
+  // Makes this name the text of a shared block, whose owner count the caller
+  // keeps (it counts this name as an owner).
+  void AdoptShared(HeapBlock* ABlock) noexcept {
+    Release();
+    SetBlock(ABlock, kSharedTag);
   }
 
   friend bool operator==(const NodeName& a, std::u16string_view b) noexcept { return a.View() == b; }
 
  private:
-  static constexpr char16_t kHeapTag = 0x8000;
+  // Unit 6 of the heap form: the block is the name's own, or shared.
+  static constexpr char16_t kOwnTag = 0x8000;
+  static constexpr char16_t kSharedTag = 0x8001;
   // Heap form: units 0 to 3 hold the block's address, unit 4 the length (or
   // kLongLength when it does not fit), unit 5 the low bits of the kept hash.
   static constexpr size_t kLengthUnit = 4;
   static constexpr size_t kHashUnit = 5;
   static constexpr char16_t kLongLength = 0xFFFF;
 
-  struct HeapBlock {
-    uint32_t length;
-    uint32_t hash;
-    char16_t text[1];  // length units and a terminator
-  };
   static size_t BlockBytes(size_t n) noexcept { return offsetof(HeapBlock, text) + (n + 1) * sizeof(char16_t); }
 
   // The block's address sits in the first eight bytes, which need not be
@@ -101,20 +148,35 @@ class NodeName {
       SetInlineLength(n);
       return;
     }
+    SetBlock(NewBlock(text), kOwnTag);
+  }
+  static HeapBlock* NewBlock(std::u16string_view text) {
+    const size_t n = text.size();
     if (n > UINT32_MAX) throw std::length_error("name too long");
     auto* block = static_cast<HeapBlock*>(detail::AllocateSmallBlock(BlockBytes(n)));
     block->length = static_cast<uint32_t>(n);
-    block->hash = 0;
+    block->hash[0].store(0, std::memory_order_relaxed);
+    block->hash[1].store(0, std::memory_order_relaxed);
     detail::CopyUnits(block->text, text.data(), n);
     block->text[n] = 0;
-    std::memcpy(FUnits, &block, sizeof block);
-    FUnits[kLengthUnit] = n < kLongLength ? static_cast<char16_t>(n) : kLongLength;
-    FUnits[kHashUnit] = 0;
-    FUnits[kInlineCapacity] = kHeapTag;
+    return block;
   }
-  // The length kept in the field spares a read of the block.
+  void SetBlock(HeapBlock* ABlock, char16_t ATag) noexcept {
+    std::memcpy(FUnits, &ABlock, sizeof ABlock);
+    FUnits[kLengthUnit] = ABlock->length < kLongLength ? static_cast<char16_t>(ABlock->length) : kLongLength;
+    FUnits[kHashUnit] = 0;
+    FUnits[kInlineCapacity] = ATag;
+  }
+  // An own block is freed by the length kept in the field, which spares a
+  // read of the block; a shared one when its last owner lets it go. A sole
+  // owner needs no atomic step: nobody else can reach the block to add one.
   void Release() noexcept {
-    if (IsHeap()) detail::FreeSmallBlock(Block(), BlockBytes(Length()));
+    if (!IsHeap()) return;
+    HeapBlock* block = Block();
+    if (FUnits[kInlineCapacity] == kSharedTag && block->owners.load(std::memory_order_acquire) != 1 &&
+        block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
+      return;
+    detail::FreeSmallBlock(block, BlockBytes(Length()));
   }
 
   char16_t FUnits[kInlineCapacity + 1];

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "json/node_recycling.h"
+#include "json/parsed_names.h"
 #include "json/vozaz.h"
 
 namespace vozaz {
 
 // One builder for the names and strings that need decoding (made on first
-// use), the comment found by the last gap between tokens, and the nesting
+// use), the long names read, the comment found by the last gap between tokens, and the nesting
 // depth. StrictJson and the depth limit are read once, when the parse
 // starts; the node hooks when the first container is read.
 struct TQJson::TParseContext {
@@ -27,6 +28,8 @@ struct TQJson::TParseContext {
   // and move into its list in one block of the right size when it ends,
   // instead of growing the list one child at a time.
   std::vector<TQJson*> Children;
+  // The long member names read so far.
+  detail::ParsedNames Names;
   int Depth = 0;
   int MaxDepth;
   bool Strict;

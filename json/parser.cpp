@@ -487,12 +487,19 @@ int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDat
   return jpcOk;
 }
 
+// A long name shares the block of the same name read before in this parse.
+inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view AName) {
+  if (AName.size() > NodeName::kInlineCapacity) AContext.Names.Name(FName, AName);
+  else FName = AName;
+  FNameHashed = false;
+}
+
 int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
   if (*p == u'"') {
     // The usual form: no escape, and the colon right after the closing quote.
     const char16_t* q = detail::FindQuoteOrEscape(p + 1, u'"');
     if (*q == u'"' && q[1] == u':') {
-      SetNameDirect(std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
+      SetParsedName(AContext, std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
       p = q + 2;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
       AContext.Comment.clear();
@@ -510,7 +517,7 @@ int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
   if (!quoted) {
     while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
   }
-  SetNameDirect(name);
+  SetParsedName(AContext, name);
   ++p;
   SkipGap(p, AContext.Comment, 0, AContext.Strict);
   AContext.Comment.clear();

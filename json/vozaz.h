@@ -544,6 +544,7 @@ class TQJson {
   void AdoptStackedChildren(TParseContext& AContext, size_t ABase);
   void ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept;
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
+  void SetParsedName(TParseContext& AContext, std::u16string_view AName);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
   // A new child: from APlainPool onto the context's stack of children when
   // given, else from NewChildNode at the end of the child list.
