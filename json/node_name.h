@@ -105,7 +105,7 @@ class NodeName {
   }
   // Whether the block holds exactly `text`.
   static bool Holds(const HeapBlock* ABlock, std::u16string_view text) noexcept {
-    return ABlock->length == text.size() && std::memcmp(ABlock->text, text.data(), text.size() * sizeof(char16_t)) == 0;
+    return ABlock->length == text.size() && detail::SameUnits(ABlock->text, text.data(), text.size());
   }
   // Makes this name the text of a shared block, whose owner count the caller
   // keeps (it counts this name as an owner).

@@ -1,5 +1,5 @@
-// Copying the short texts that names and values mostly are: a few fixed-size
-// moves that may overlap cost less than a call to memcpy.
+// Copying and comparing the short texts that names and values mostly are: a
+// few fixed-size moves that may overlap cost less than a call to memcpy or memcmp.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +25,18 @@ inline void CopyUnits(char16_t* ATarget, const char16_t* ASource, size_t n) noex
   } else if (n == 1) {
     ATarget[0] = ASource[0];
   }
+}
+
+// Whether the `n` code units at `a` and `b` are the same.
+inline bool SameUnits(const char16_t* a, const char16_t* b, size_t n) noexcept {
+  const auto same = [](const char16_t* x, const char16_t* y, size_t bytes) { return std::memcmp(x, y, bytes) == 0; };
+  if (n >= 8) {
+    if (n > 16) return same(a, b, n * sizeof(char16_t));
+    return same(a, b, 16) && same(a + n - 8, b + n - 8, 16);
+  }
+  if (n >= 4) return same(a, b, 8) && same(a + n - 4, b + n - 4, 8);
+  if (n >= 2) return same(a, b, 4) && same(a + n - 2, b + n - 2, 4);
+  return n == 0 || a[0] == b[0];
 }
 
 }  // namespace vozaz::detail
