@@ -4,8 +4,11 @@
 // of 70 texts). Saves making, writing and freeing a block per name, and the
 // memory.
 //
-// A small table by hash of the name's ends, one name per slot: a name of
-// another text that lands on a taken slot replaces it. Owners are counted in
+// A table by a hash of the name's length and of three runs of four units (at
+// its start, middle and end), one name per slot: a name of another text that
+// lands on a taken slot replaces it. Names that differ only inside, such as
+// "profile_link_color" and "profile_text_color", are told apart by the middle
+// run. Only a bitmap of the slots in use is cleared when a parse starts. Owners are counted in
 // the table and added to the block when its slot is given up or the table
 // ends, so a repeated name costs no atomic step; nodes named in the parse may
 // be released before that (see NodeName::AddOwners).
@@ -13,6 +16,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "json/node_name.h"
@@ -25,49 +29,56 @@ class ParsedNames {
   ParsedNames(const ParsedNames&) = delete;
   ParsedNames& operator=(const ParsedNames&) = delete;
   ~ParsedNames() {
-    if (FInUse)
-      for (Slot& slot : FSlots) GiveUp(slot);
+    if (!FInUse) return;
+    for (size_t word = 0; word < std::size(FUsed); ++word)
+      for (uint64_t bits = FUsed[word]; bits != 0; bits &= bits - 1)
+        GiveUp(FSlots[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
   }
 
   // Gives `AName` the text `AText`, which is over NodeName::kInlineCapacity units.
   void Name(NodeName& AName, std::u16string_view AText) {
     if (!FInUse) Start();
-    Slot& slot = FSlots[SlotOf(AText)];
-    if (slot.block == nullptr || !NodeName::Holds(slot.block, AText)) {
+    const size_t index = SlotOf(AText);
+    Slot& slot = FSlots[index];
+    uint64_t& used = FUsed[index / 64];
+    const uint64_t bit = uint64_t{1} << (index % 64);
+    if ((used & bit) == 0 || !NodeName::Holds(slot.block, AText)) {
       NodeName::HeapBlock* block = NodeName::NewSharedBlock(AText);
-      GiveUp(slot);
-      slot.block = block;
+      if ((used & bit) != 0) GiveUp(slot);
+      used |= bit;
+      slot = Slot{block, 0};
     }
     AName.AdoptShared(slot.block);
     ++slot.owners;
   }
 
  private:
-  static constexpr int kSlotBits = 8;
+  static constexpr int kSlotBits = 10;
   struct Slot {
     NodeName::HeapBlock* block;
     uint32_t owners;
   };
 
-  // From the length and the first and last four units (a long name has at least seven).
+  // A long name has at least seven units, so the runs lie within it.
   static size_t SlotOf(std::u16string_view AText) noexcept {
-    uint64_t head, tail;
+    const size_t n = AText.size();
+    uint64_t head, middle, tail;
     std::memcpy(&head, AText.data(), sizeof head);
-    std::memcpy(&tail, AText.data() + AText.size() - 4, sizeof tail);
-    const uint64_t mixed = (head * 0x9E3779B97F4A7C15ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ AText.size();
+    std::memcpy(&middle, AText.data() + n / 2 - 2, sizeof middle);
+    std::memcpy(&tail, AText.data() + n - 4, sizeof tail);
+    const uint64_t mixed =
+        (head * 0x9E3779B97F4A7C15ull) ^ (middle * 0x165667B19E3779F9ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
     return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
   }
-  static void GiveUp(Slot& ASlot) noexcept {
-    if (ASlot.owners != 0) NodeName::AddOwners(ASlot.block, ASlot.owners);
-    ASlot.owners = 0;
-  }
-  // The table is cleared on first use only, so that parses without long names pay nothing.
+  static void GiveUp(const Slot& ASlot) noexcept { NodeName::AddOwners(ASlot.block, ASlot.owners); }
+  // Only the bitmap is cleared, on first use, so that parses without long names pay nothing.
   void Start() noexcept {
-    std::memset(FSlots, 0, sizeof FSlots);
+    std::memset(FUsed, 0, sizeof FUsed);
     FInUse = true;
   }
 
-  Slot FSlots[1 << kSlotBits];
+  Slot FSlots[1 << kSlotBits];  // valid where FUsed has the slot's bit
+  uint64_t FUsed[(1 << kSlotBits) / 64];
   bool FInUse = false;
 };
 
