@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "json/vozaz.h"
+#include "platform/format.h"
 #include "text/hashing.h"
 
 using namespace vozaz;
@@ -39,6 +40,30 @@ TEST(SharedNames, RenamingOneNodeLeavesTheOthers) {
   EXPECT_EQ(doc.Encode(false, false, u""),
             u"[{\"description\":0,\"screen_name\":\"n\"},{\"summary\":1,\"screen_name\":\"n\"},"
             u"{\"description\":2,\"x\":\"n\"}]");
+}
+
+// More distinct names than the parse's table has places: names push each
+// other out, and a name read again after that gets a block of its own.
+TEST(SharedNames, ManyDistinctNamesKeepTheirTexts) {
+  std::u16string object = u"{";
+  for (int i = 0; i < 3000; ++i) {
+    if (i != 0) object += u",";
+    object += u"\"member_" + platform::IntToStr(i) + u"\":" + platform::IntToStr(i);
+  }
+  object += u"}";
+  TQJson doc;
+  doc.Parse(u"[" + object + u"," + object + u"]");
+  for (int copy = 0; copy < 2; ++copy) {
+    TQJson* o = doc.Items(copy);
+    ASSERT_EQ(o->Count(), 3000);
+    for (int i = 0; i < 3000; i += 7) {
+      EXPECT_EQ(o->Items(i)->Name(), u"member_" + platform::IntToStr(i));
+      ASSERT_NE(o->ItemByName(u"member_" + platform::IntToStr(i)), nullptr);
+      EXPECT_EQ(o->ItemByName(u"member_" + platform::IntToStr(i))->AsInteger(), i);
+    }
+  }
+  delete doc.Items(0)->Remove(5);
+  EXPECT_EQ(doc.Items(1)->Items(5)->Name(), u"member_5");
 }
 
 // A node moved into a document that ignores case keeps a name it shares
