@@ -625,8 +625,32 @@ namespace {
 // comments); otherwise, like text that is no number, it gives code 2 and the
 // cursor stays.
 int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
+  const bool radix = *p == u'$' || (p[0] == u'0' && (p[1] == u'x' || p[1] == u'X' || (p[1] >= u'0' && p[1] <= u'7')));
+#ifdef VOZAZ_SSE2_SCAN
+  // The usual integers and decimals, with a comma or closer right after
+  // them, go straight into the value store of a new node.
+  static_assert(detail::kInlineDecimalDigits == kInlineBcdDigits, "the inline record's capacity");
+  if (!radix && FDataType <= jdtNull) {
+    const char16_t* end = p;
+    int64_t integer;
+    __m128i record;
+    const detail::TShortNumber form = detail::ReadShortNumber(end, integer, record);
+    if (form != detail::snNone && IsValueEnd(*end)) {
+      if (form == detail::snInteger) {
+        FValue.i = integer;
+        FDataType = jdtInteger;
+      } else {
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(FValue.bcd), record);
+        FDataType = jdtBcd;
+      }
+      if (!AContext.Comment.empty()) AContext.Comment.clear();
+      p = end;
+      return jpcOk;
+    }
+  }
+#endif
   const char16_t* q = p;
-  if (*q == u'$' || (q[0] == u'0' && (q[1] == u'x' || q[1] == u'X' || (q[1] >= u'0' && q[1] <= u'7')))) {
+  if (radix) {
     int64_t bits = 0;
     if (!ReadRadixNumber(q, bits)) return jpcNoValue;
     SetAsInt64(bits);
@@ -641,9 +665,9 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   // The significant digits as a decimal record holds them: integer digits
   // without leading zeros, then the fraction digits. Beyond the record's
   // capacity they are only counted.
+  while (*q == u'0') ++q;
   uint8_t digits[platform::MaxBcdDigits];
   static_assert(platform::MaxBcdDigits >= 64, "the short reader fills 64 bytes");
-  while (*q == u'0') ++q;
   int integerCount = 0, places = 0;
   bool fractionDigit = false;  // a non-zero digit after the point
   if (const char16_t* end = detail::ReadShortDecimal(q, digits, integerCount, places, fractionDigit)) {
