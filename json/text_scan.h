@@ -249,7 +249,8 @@ alignas(64) inline constexpr uint8_t kLeadingOnes[64] = {
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
     0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
-inline const __m128i* FirstBytes(unsigned n) { return reinterpret_cast<const __m128i*>(kLeadingOnes + 32 - n); }
+inline const uint8_t* FirstBytes(size_t n) { return kLeadingOnes + 32 - n; }
+inline __m128i LoadBytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
 
 // The inverse of 5^m modulo 2^64 at index m: multiplying a multiple of 5^m by
 // it divides exactly.
@@ -316,35 +317,35 @@ inline TShortNumber ReadShortNumber(const char16_t*& p, int64_t& AInteger, __m12
   };
   // Bit i set where unit i is not a digit, and every bit from 32 on.
   const uint64_t notDigit = ~static_cast<uint64_t>(digitBits(lo) | digitBits(hi) << 16);
-  const auto integerCount = static_cast<unsigned>(__builtin_ctzll(notDigit));
-  const unsigned fraction = integerCount + 1;
+  const auto integerCount = static_cast<size_t>(__builtin_ctzll(notDigit));
+  const size_t fraction = integerCount + 1;
   if (fraction >= kWindow) return snNone;
-  const __m128i* const integerBytes = FirstBytes(integerCount);
+  const uint8_t* const integerBytes = FirstBytes(integerCount);
   if (q[integerCount] != u'.') {
     if (integerCount > 16) return snNone;
-    const uint64_t magnitude = ShortDigitsValue(_mm_and_si128(lo, _mm_loadu_si128(integerBytes)), integerCount);
+    const uint64_t magnitude =
+        ShortDigitsValue(_mm_and_si128(lo, LoadBytes(integerBytes)), static_cast<unsigned>(integerCount));
     AInteger = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
     p = q + integerCount;
     return snInteger;
   }
-  const auto places = static_cast<unsigned>(__builtin_ctzll(notDigit >> fraction));
-  const unsigned count = integerCount + places;
-  if (count > kInlineDecimalDigits) return snNone;
+  const auto places = static_cast<size_t>(__builtin_ctzll(notDigit >> fraction));
+  if (integerCount + places > kInlineDecimalDigits) return snNone;
   // The fraction's digits move one byte down over the full stop; all past
   // the last digit become 0.
-  const __m128i integer0 = _mm_loadu_si128(integerBytes), integer1 = _mm_loadu_si128(integerBytes + 1);
-  const __m128i* const countBytes = FirstBytes(count);
-  const __m128i fraction0 =
-      _mm_andnot_si128(integer0, _mm_and_si128(_mm_or_si128(_mm_srli_si128(lo, 1), _mm_slli_si128(hi, 15)),
-                                               _mm_loadu_si128(countBytes)));
+  const __m128i integer0 = LoadBytes(integerBytes), integer1 = LoadBytes(integerBytes + 16);
+  const uint8_t* const digitBytes = integerBytes - places;
+  const __m128i fraction0 = _mm_andnot_si128(
+      integer0, _mm_and_si128(_mm_or_si128(_mm_srli_si128(lo, 1), _mm_slli_si128(hi, 15)), LoadBytes(digitBytes)));
   const __m128i fraction1 =
-      _mm_andnot_si128(integer1, _mm_and_si128(_mm_srli_si128(hi, 1), _mm_loadu_si128(countBytes + 1)));
+      _mm_andnot_si128(integer1, _mm_and_si128(_mm_srli_si128(hi, 1), LoadBytes(digitBytes + 16)));
   // A fraction of zeros only (or none) makes an integer: the general way.
   if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(fraction0, fraction1), _mm_setzero_si128())) == 0xFFFF) {
     return snNone;
   }
   ARecord = InlineDecimalRecord(_mm_or_si128(_mm_and_si128(lo, integer0), fraction0),
-                                _mm_or_si128(_mm_and_si128(hi, integer1), fraction1), static_cast<int>(count),
+                                _mm_or_si128(_mm_and_si128(hi, integer1), fraction1),
+                                static_cast<int>(integerCount + places),
                                 static_cast<uint8_t>((negative ? 0x80 : 0) | places));
   p = q + fraction + places;
   return snDecimal;
