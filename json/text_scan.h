@@ -208,13 +208,14 @@ inline void PackDigitPairs(const uint8_t* ADigits, int ACount, uint8_t* AOut) {
 
 #ifdef VOZAZ_SSE2_SCAN
 // The 16 bytes of an inline decimal record made of the digit values in `ADigits0`
-// and `ADigits1` (32 bytes, zeros past `ACount`): the precision, the
-// sign-and-places byte, then the digits packed two to a byte.
-inline __m128i InlineDecimalRecord(__m128i ADigits0, __m128i ADigits1, int ACount, uint8_t ASignPlaces) {
-  const __m128i lowByte = _mm_set1_epi16(0xFF);
-  auto pairs = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, lowByte), 4), _mm_srli_epi16(v, 8)); };
+// and `ADigits1` (32 bytes, zeros past the precision) after the two bytes
+// `AHead`: the precision in the low byte, the sign-and-places byte above it.
+inline __m128i InlineDecimalRecord(__m128i ADigits0, __m128i ADigits1, unsigned AHead) {
+  // A 16-bit lane holds two digits a and b (a in the low byte): adding the
+  // lane shifted up by 12 puts a * 16 + b in the high byte.
+  auto pairs = [](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(v, 12), v), 8); };
   const __m128i record = _mm_slli_si128(_mm_packus_epi16(pairs(ADigits0), pairs(ADigits1)), 2);
-  return _mm_insert_epi16(record, ACount | ASignPlaces << 8, 0);
+  return _mm_insert_epi16(record, static_cast<int>(AHead), 0);
 }
 #endif
 
@@ -232,7 +233,8 @@ inline void PackInlineDecimal(const uint8_t* ADigits, int ACount, uint8_t ASignP
                                    _mm_cmplt_epi8(index0, count));
   const __m128i d1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits + 16)),
                                    _mm_cmplt_epi8(_mm_add_epi8(index0, _mm_set1_epi8(16)), count));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ARecord), InlineDecimalRecord(d0, d1, ACount, ASignPlaces));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ARecord),
+                   InlineDecimalRecord(d0, d1, static_cast<unsigned>(ACount) | static_cast<unsigned>(ASignPlaces) << 8));
 #else
   std::memset(ARecord, 0, 16);
   ARecord[0] = static_cast<uint8_t>(ACount);
@@ -345,8 +347,7 @@ inline TShortNumber ReadShortNumber(const char16_t*& p, int64_t& AInteger, __m12
   }
   ARecord = InlineDecimalRecord(_mm_or_si128(_mm_and_si128(lo, integer0), fraction0),
                                 _mm_or_si128(_mm_and_si128(hi, integer1), fraction1),
-                                static_cast<int>(integerCount + places),
-                                static_cast<uint8_t>((negative ? 0x80 : 0) | places));
+                                static_cast<unsigned>((integerCount + places) | places << 8) | (negative ? 0x8000u : 0u));
   p = q + fraction + places;
   return snDecimal;
 }
