@@ -263,6 +263,7 @@ constexpr uint64_t InverseOfFivePower(unsigned m) {
   for (int i = 0; i < 5; ++i) inverse *= 2 - power * inverse;
   return inverse;
 }
+static_assert(InverseOfFivePower(16) * 152587890625u == 1, "5^16 times its inverse");
 inline constexpr uint64_t kInverseOfFivePowers[17] = {
     InverseOfFivePower(0),  InverseOfFivePower(1),  InverseOfFivePower(2),  InverseOfFivePower(3),
     InverseOfFivePower(4),  InverseOfFivePower(5),  InverseOfFivePower(6),  InverseOfFivePower(7),
