@@ -206,6 +206,22 @@ inline void PackDigitPairs(const uint8_t* ADigits, int ACount, uint8_t* AOut) {
   if (ACount & 1) AOut[ACount >> 1] = static_cast<uint8_t>(ADigits[ACount - 1] << 4);
 }
 
+#ifdef VOZAZ_SSE2_SCAN
+// The 16 bytes of an inline decimal record made of the digit values in `ADigits0`
+// and `ADigits1` (32 bytes, zeros past the precision) after the two bytes
+// `AHead`: the precision in the low byte, the sign-and-places byte above it.
+inline __m128i InlineDecimalRecord(__m128i ADigits0, __m128i ADigits1, unsigned AHead) {
+  // A 16-bit lane holds two digits a and b (a in the low byte): adding the
+  // lane shifted up by 12 puts a * 16 + b in the high byte.
+  auto pairs = [](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_slli_epi16(v, 12), v), 8); };
+  const __m128i record = _mm_slli_si128(_mm_packus_epi16(pairs(ADigits0), pairs(ADigits1)), 2);
+  return _mm_insert_epi16(record, static_cast<int>(AHead), 0);
+}
+#endif
+
+// The most digits an inline decimal record holds: 14 bytes of digit pairs.
+constexpr int kInlineDecimalDigits = 28;
+
 // The 16 bytes of an inline decimal record: the precision `ACount` (at most
 // 28), the sign-and-places byte, then the digits packed two to a byte and
 // zeros after them. Reads 32 bytes of `ADigits`; those past ACount are ignored.
@@ -217,11 +233,8 @@ inline void PackInlineDecimal(const uint8_t* ADigits, int ACount, uint8_t ASignP
                                    _mm_cmplt_epi8(index0, count));
   const __m128i d1 = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(ADigits + 16)),
                                    _mm_cmplt_epi8(_mm_add_epi8(index0, _mm_set1_epi8(16)), count));
-  const __m128i lowByte = _mm_set1_epi16(0xFF);
-  auto pairs = [&](__m128i v) { return _mm_or_si128(_mm_slli_epi16(_mm_and_si128(v, lowByte), 4), _mm_srli_epi16(v, 8)); };
-  __m128i record = _mm_slli_si128(_mm_packus_epi16(pairs(d0), pairs(d1)), 2);
-  record = _mm_insert_epi16(record, ACount | ASignPlaces << 8, 0);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(ARecord), record);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(ARecord),
+                   InlineDecimalRecord(d0, d1, static_cast<unsigned>(ACount) | static_cast<unsigned>(ASignPlaces) << 8));
 #else
   std::memset(ARecord, 0, 16);
   ARecord[0] = static_cast<uint8_t>(ACount);
@@ -229,5 +242,116 @@ inline void PackInlineDecimal(const uint8_t* ADigits, int ACount, uint8_t ASignP
   PackDigitPairs(ADigits, ACount, ARecord + 2);
 #endif
 }
+
+#ifdef VOZAZ_SSE2_SCAN
+// 32 bytes of 0xFF, then 32 zeros: the 16 bytes at kLeadingOnes + 32 - n
+// select the first n bytes of a block, and the 16 after them the first n - 16
+// bytes of the next block (n from 0 to 32).
+alignas(64) inline constexpr uint8_t kLeadingOnes[64] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+inline const uint8_t* FirstBytes(size_t n) { return kLeadingOnes + 32 - n; }
+inline __m128i LoadBytes(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+
+// The inverse of 5^m modulo 2^64 at index m: multiplying a multiple of 5^m by
+// it divides exactly.
+constexpr uint64_t InverseOfFivePower(unsigned m) {
+  uint64_t power = 1;
+  for (unsigned i = 0; i < m; ++i) power *= 5;
+  uint64_t inverse = power;  // right in the lowest 3 bits; each step doubles them
+  for (int i = 0; i < 5; ++i) inverse *= 2 - power * inverse;
+  return inverse;
+}
+static_assert(InverseOfFivePower(16) * 152587890625u == 1, "5^16 times its inverse");
+inline constexpr uint64_t kInverseOfFivePowers[17] = {
+    InverseOfFivePower(0),  InverseOfFivePower(1),  InverseOfFivePower(2),  InverseOfFivePower(3),
+    InverseOfFivePower(4),  InverseOfFivePower(5),  InverseOfFivePower(6),  InverseOfFivePower(7),
+    InverseOfFivePower(8),  InverseOfFivePower(9),  InverseOfFivePower(10), InverseOfFivePower(11),
+    InverseOfFivePower(12), InverseOfFivePower(13), InverseOfFivePower(14), InverseOfFivePower(15),
+    InverseOfFivePower(16)};
+
+// The value of the digits in the first `ACount` bytes of `ADigits` (at most
+// 16, zeros after them).
+inline uint64_t ShortDigitsValue(__m128i ADigits, unsigned ACount) {
+  const __m128i zero = _mm_setzero_si128();
+  // Neighbours combine into 2, 4 and then 8 digit values.
+  const __m128i tens = _mm_set1_epi32(0x0001000A);
+  const __m128i twos = _mm_packs_epi32(_mm_madd_epi16(_mm_unpacklo_epi8(ADigits, zero), tens),
+                                       _mm_madd_epi16(_mm_unpackhi_epi8(ADigits, zero), tens));
+  const __m128i fours = _mm_madd_epi16(twos, _mm_set1_epi32(0x00010064));
+  const __m128i eights = _mm_madd_epi16(_mm_packs_epi32(fours, fours), _mm_set1_epi32(0x00012710));
+  const auto halves = static_cast<uint64_t>(_mm_cvtsi128_si64(eights));
+  // The 16 digits' value is the number's times 10^(16 - ACount) = 2^m * 5^m.
+  const uint64_t scaled = (halves & 0xFFFFFFFFu) * 100000000u + (halves >> 32);
+  const unsigned m = 16 - ACount;
+  return (scaled >> m) * kInverseOfFivePowers[m];
+}
+
+// The forms ReadShortNumber reads.
+enum TShortNumber : uint8_t { snNone, snInteger, snDecimal };
+
+// Reads at `p` the most frequent numbers: a sign, then digits (of which at
+// most 16 after the leading zeros) as an integer to `AInteger`, or digits, a
+// full stop and digits of which one is not 0 (at most 28 after the leading
+// zeros) as the inline decimal record PackInlineDecimal makes of them to
+// `ARecord`. `p` moves past the digits. snNone, and `p` unchanged, for any
+// other form or when the 32 units after the leading zeros would cross into
+// the next page: the caller reads the number the general way. Works in
+// registers, with no step per digit.
+inline TShortNumber ReadShortNumber(const char16_t*& p, int64_t& AInteger, __m128i& ARecord) {
+  const char16_t* q = p;
+  const bool negative = *q == u'-';
+  if (*q == u'-' || *q == u'+') ++q;
+  if (static_cast<unsigned>(*q - u'0') > 9) return snNone;
+  while (*q == u'0') ++q;
+  constexpr unsigned kWindow = 32;
+  if ((reinterpret_cast<uintptr_t>(q) & (kPageSize - 1)) > kPageSize - kWindow * sizeof(char16_t)) return snNone;
+  const auto* b = reinterpret_cast<const __m128i*>(q);
+  const __m128i zeroChar = _mm_set1_epi16(u'0');
+  // Each unit less '0', saturated to a byte: exactly the digits give 0 to 9.
+  const __m128i lo = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b), zeroChar),
+                                     _mm_sub_epi16(_mm_loadu_si128(b + 1), zeroChar));
+  const __m128i hi = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b + 2), zeroChar),
+                                     _mm_sub_epi16(_mm_loadu_si128(b + 3), zeroChar));
+  const __m128i nine = _mm_set1_epi8(9);
+  auto digitBits = [&](__m128i v) {
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, nine), v)));
+  };
+  // Bit i set where unit i is not a digit, and every bit from 32 on.
+  const uint64_t notDigit = ~static_cast<uint64_t>(digitBits(lo) | digitBits(hi) << 16);
+  const auto integerCount = static_cast<size_t>(__builtin_ctzll(notDigit));
+  const size_t fraction = integerCount + 1;
+  if (fraction >= kWindow) return snNone;
+  const uint8_t* const integerBytes = FirstBytes(integerCount);
+  if (q[integerCount] != u'.') {
+    if (integerCount > 16) return snNone;
+    const uint64_t magnitude =
+        ShortDigitsValue(_mm_and_si128(lo, LoadBytes(integerBytes)), static_cast<unsigned>(integerCount));
+    AInteger = static_cast<int64_t>(negative ? 0 - magnitude : magnitude);
+    p = q + integerCount;
+    return snInteger;
+  }
+  const auto places = static_cast<size_t>(__builtin_ctzll(notDigit >> fraction));
+  if (integerCount + places > kInlineDecimalDigits) return snNone;
+  // The fraction's digits move one byte down over the full stop; all past
+  // the last digit become 0.
+  const __m128i integer0 = LoadBytes(integerBytes), integer1 = LoadBytes(integerBytes + 16);
+  const uint8_t* const digitBytes = integerBytes - places;
+  const __m128i fraction0 = _mm_andnot_si128(
+      integer0, _mm_and_si128(_mm_or_si128(_mm_srli_si128(lo, 1), _mm_slli_si128(hi, 15)), LoadBytes(digitBytes)));
+  const __m128i fraction1 =
+      _mm_andnot_si128(integer1, _mm_and_si128(_mm_srli_si128(hi, 1), LoadBytes(digitBytes + 16)));
+  // A fraction of zeros only (or none) makes an integer: the general way.
+  if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(fraction0, fraction1), _mm_setzero_si128())) == 0xFFFF) {
+    return snNone;
+  }
+  ARecord = InlineDecimalRecord(_mm_or_si128(_mm_and_si128(lo, integer0), fraction0),
+                                _mm_or_si128(_mm_and_si128(hi, integer1), fraction1),
+                                static_cast<unsigned>((integerCount + places) | places << 8) | (negative ? 0x8000u : 0u));
+  p = q + fraction + places;
+  return snDecimal;
+}
+#endif
 
 }  // namespace vozaz::detail

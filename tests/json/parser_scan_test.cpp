@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iterator>
 #include <random>
 #include <string>
 
@@ -19,6 +20,15 @@ namespace vozaz::testing {
 namespace {
 
 const std::u16string kDigits = u"9876543210987654321098765432109876543210";
+
+// A copy of `AText` at the start of a memory page: the window readers, which
+// give up where their window would cross into the next page, always read it.
+const char16_t* AtPageStart(const std::u16string& AText) {
+  alignas(4096) static char16_t page[2048];
+  EXPECT_LT(AText.size(), std::size(page));
+  std::memcpy(page, AText.c_str(), (AText.size() + 1) * sizeof(char16_t));
+  return page;
+}
 
 TEST(ParserScan, IntegersOfEveryLength) {
   for (size_t n = 1; n <= 24; ++n) {
@@ -81,11 +91,12 @@ TEST(ParserScan, ShortDecimalsMatchTheDigitReader) {
     text += std::u16string(40, u'7');  // the window may read this far
     SCOPED_TRACE(Utf8(text));
 
+    const char16_t* const start = AtPageStart(text);
     uint8_t expected[platform::MaxBcdDigits] = {}, actual[platform::MaxBcdDigits] = {};
     int integerCount = 0, places = 0, kept = 0;
     bool nonZero = false, fractionNonZero = false;
-    const char16_t* end = detail::ReadDigitRun(text.c_str(), expected, platform::MaxBcdDigits, kept, nonZero);
-    integerCount = static_cast<int>(end - text.c_str());
+    const char16_t* end = detail::ReadDigitRun(start, expected, platform::MaxBcdDigits, kept, nonZero);
+    integerCount = static_cast<int>(end - start);
     if (*end == u'.') {
       const char16_t* start = ++end;
       end = detail::ReadDigitRun(end, expected, platform::MaxBcdDigits, kept, fractionNonZero);
@@ -94,9 +105,9 @@ TEST(ParserScan, ShortDecimalsMatchTheDigitReader) {
 
     int shortIntegers = -1, shortPlaces = -1;
     bool shortNonZero = false;
-    const char16_t* shortEnd = detail::ReadShortDecimal(text.c_str(), actual, shortIntegers, shortPlaces, shortNonZero);
+    const char16_t* shortEnd = detail::ReadShortDecimal(start, actual, shortIntegers, shortPlaces, shortNonZero);
     if (shortEnd == nullptr) {  // only numbers that leave the window fall back
-      EXPECT_GE(end - text.c_str(), 31);
+      EXPECT_GE(end - start, 31);
       continue;
     }
     ASSERT_EQ(shortEnd, end);
@@ -104,6 +115,150 @@ TEST(ParserScan, ShortDecimalsMatchTheDigitReader) {
     EXPECT_EQ(shortPlaces, places);
     EXPECT_EQ(shortNonZero, fractionNonZero);
     EXPECT_EQ(std::memcmp(actual, expected, static_cast<size_t>(integerCount + places)), 0);
+  }
+}
+
+// The register reader of the usual integers and decimals against the
+// unit-by-unit digit reader and the record packer, on random numbers with
+// signs, leading zeros and fractions of zeros, followed by what may end a
+// number.
+TEST(ParserScan, ShortNumbersMatchTheDigitReader) {
+#ifndef VOZAZ_SSE2_SCAN
+  GTEST_SKIP() << "this build reads every number unit by unit";
+#else
+  std::mt19937 random(20261216);
+  const std::u16string signs = u" -+", enders = u",]} e.x";
+  for (int round = 0; round < 20000; ++round) {
+    std::u16string text;
+    if (const char16_t sign = signs[random() % signs.size()]; sign != u' ') text += sign;
+    text += std::u16string(random() % 4 == 0 ? random() % 3 : 0, u'0');
+    const int integerDigits = static_cast<int>(random() % 20);
+    for (int i = 0; i < integerDigits; ++i) text += static_cast<char16_t>(u'0' + random() % 10);
+    if (random() % 4 != 0) {
+      text += u'.';
+      const int places = static_cast<int>(random() % 32);
+      const bool zeros = random() % 8 == 0;
+      for (int i = 0; i < places; ++i) text += static_cast<char16_t>(zeros ? u'0' : u'0' + random() % 10);
+    }
+    text += enders[random() % enders.size()];
+    text += std::u16string(40, u'7');  // the window may read this far
+    SCOPED_TRACE(Utf8(text));
+
+    // What the general way makes of it.
+    const char16_t* const start = AtPageStart(text);
+    const char16_t* q = start;
+    const bool negative = *q == u'-';
+    if (*q == u'-' || *q == u'+') ++q;
+    const bool digitFirst = *q >= u'0' && *q <= u'9';
+    while (*q == u'0') ++q;
+    uint8_t digits[platform::MaxBcdDigits] = {};
+    int kept = 0;
+    bool nonZero = false, fractionNonZero = false;
+    const char16_t* end = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, nonZero);
+    const int integerCount = static_cast<int>(end - q);
+    const bool point = *end == u'.';
+    int places = 0;
+    if (point) {
+      const char16_t* fraction = ++end;
+      end = detail::ReadDigitRun(end, digits, platform::MaxBcdDigits, kept, fractionNonZero);
+      places = static_cast<int>(end - fraction);
+    }
+    detail::TShortNumber expectedForm = detail::snNone;
+    if (digitFirst && !point && integerCount <= 16) expectedForm = detail::snInteger;
+    if (digitFirst && fractionNonZero && integerCount + places <= detail::kInlineDecimalDigits) {
+      expectedForm = detail::snDecimal;
+    }
+
+    const char16_t* shortEnd = start;
+    int64_t integer = 0;
+    __m128i record = _mm_setzero_si128();
+    const detail::TShortNumber form = detail::ReadShortNumber(shortEnd, integer, record);
+    ASSERT_EQ(form, expectedForm);
+    if (form == detail::snNone) {
+      EXPECT_EQ(shortEnd, start);
+      continue;
+    }
+    EXPECT_EQ(shortEnd, end);
+    if (form == detail::snInteger) {
+      uint64_t magnitude = 0;
+      for (int i = 0; i < integerCount; ++i) magnitude = magnitude * 10 + digits[i];
+      EXPECT_EQ(integer, static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
+    } else {
+      uint8_t expected[16], actual[16];
+      detail::PackInlineDecimal(digits, integerCount + places, static_cast<uint8_t>((negative ? 0x80 : 0) | places),
+                                expected);
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(actual), record);
+      EXPECT_EQ(std::memcmp(actual, expected, sizeof expected), 0);
+    }
+  }
+#endif
+}
+
+// Numbers at the edges of the forms read as before whichever way the parser
+// takes: a number right before a comma or closer may take the short way, one
+// before a blank always takes the general way.
+TEST(ParserScan, TrickyNumbersReadAlikeByEveryWay) {
+  const struct {
+    const char16_t* text;
+    TQJsonDataType kind;  // jdtUnknown: the parse fails
+  } cases[] = {
+      {u"0", jdtInteger},
+      {u"-0", jdtInteger},
+      {u"+7", jdtInteger},
+      {u"-0007", jdtInteger},
+      {u"08", jdtInteger},
+      {u"017", jdtInteger},  // octal
+      {u"0x1F", jdtInteger},
+      {u"$ff", jdtInteger},
+      {u"9999999999999999", jdtInteger},
+      {u"-1234567890123456", jdtInteger},
+      {u"12345678901234567", jdtInteger},
+      {u"-9223372036854775808", jdtInteger},
+      {u"9223372036854775808", jdtBcd},
+      {u"1.", jdtInteger},
+      {u"-1.000", jdtInteger},
+      {u"0.0", jdtInteger},
+      {u"0.5", jdtBcd},
+      {u"-0.000123", jdtBcd},
+      {u"-65.613616999999977", jdtBcd},
+      {u"1234567890123456789012345.678", jdtBcd},
+      {u"1234567890123456789012345.6789", jdtBcd},
+      {u"0.1234567890123456789012345678", jdtBcd},
+      {u"0.12345678901234567890123456789", jdtBcd},
+      {u"1e5", jdtFloat},
+      {u"-1.5E-3", jdtFloat},
+      {u".5", jdtUnknown},
+      {u"-.5", jdtUnknown},
+      {u"00.5", jdtUnknown},
+      {u"1.5.5", jdtUnknown},
+      {u"1.5x", jdtUnknown},
+      {u"-", jdtUnknown},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Utf8(c.text));
+    std::u16string values[3];
+    TQJsonDataType kinds[3];
+    platform::TBcd records[3];
+    const std::u16string texts[3] = {u"[" + std::u16string(c.text) + u"]", u"[" + std::u16string(c.text) + u" ]",
+                                     u"[" + std::u16string(c.text) + u",1]"};
+    for (int i = 0; i < 3; ++i) {
+      TQJson root;
+      try {
+        root.Parse(texts[i]);
+      } catch (const EJsonError&) {
+        kinds[i] = jdtUnknown;
+        continue;
+      }
+      kinds[i] = root.Items(0)->DataType();
+      values[i] = root.Items(0)->Value();
+      if (kinds[i] == jdtBcd) records[i] = root.Items(0)->AsBcd();
+    }
+    EXPECT_EQ(kinds[0], c.kind);
+    for (int i = 1; i < 3; ++i) {
+      EXPECT_EQ(kinds[i], kinds[0]);
+      EXPECT_EQ(values[i], values[0]);
+      EXPECT_EQ(std::memcmp(&records[i], &records[0], sizeof records[0]), 0);
+    }
   }
 }
 
@@ -132,8 +287,9 @@ TEST(ParserScan, TextsEndingAtUnreadableMemory) {
   ASSERT_NE(map, MAP_FAILED);
   auto* base = static_cast<char*>(map);
   ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
-  const std::u16string texts[] = {u"[1, 22, 333]", u"  \"text\"   ", u"12345.678901234567", u"[\"a\\tb\",   true]",
-                                  u"{\"name\":\"value\"}        "};
+  const std::u16string texts[] = {u"[1, 22, 333]",           u"  \"text\"   ",          u"12345.678901234567",
+                                  u"[\"a\\tb\",   true]",   u"{\"name\":\"value\"}        ", u"[-65.613616999999977]",
+                                  u"[1234567890123456]",     u"[0.5,-7]"};
   for (const std::u16string& text : texts) {
     SCOPED_TRACE(Utf8(text));
     TQJson expected;
