@@ -649,94 +649,94 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     }
   }
 #endif
-  // Every other form, out of line, so that the short forms above run
-  // without a stack frame.
-  auto readOtherForms = [](TQJson& ANode, TParseContext& AContext, const char16_t*& p,
-                           bool radix) __attribute__((noinline)) -> int {
-    const char16_t* q = p;
-    if (radix) {
-      int64_t bits = 0;
-      if (!ReadRadixNumber(q, bits)) return jpcNoValue;
-      ANode.SetAsInt64(bits);
-      p = q;
-      SkipGap(p, AContext.Comment, 0, AContext.Strict);
-      return *p == 0 || IsValueEnd(*p) ? jpcOk : jpcNoValue;
-    }
+  return ParseOtherNumber(AContext, p, radix);
+}
 
-    const bool negative = *q == u'-';
-    if (*q == u'-' || *q == u'+') ++q;
-    if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
-    // The significant digits as a decimal record holds them: integer digits
-    // without leading zeros, then the fraction digits. Beyond the record's
-    // capacity they are only counted.
-    while (*q == u'0') ++q;
-    uint8_t digits[platform::MaxBcdDigits];
-    static_assert(platform::MaxBcdDigits >= 64, "the short reader fills 64 bytes");
-    int integerCount = 0, places = 0;
-    bool fractionDigit = false;  // a non-zero digit after the point
-    if (const char16_t* end = detail::ReadShortDecimal(q, digits, integerCount, places, fractionDigit)) {
-      q = end;
-    } else {
-      const char16_t* const integer = q;
-      bool nonZero = false;  // true here unless the integer part is 0
-      q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, integerCount, nonZero);
-      integerCount = static_cast<int>(q - integer);
-      if (*q == u'.') {
-        const char16_t* const fraction = ++q;
-        int kept = integerCount < platform::MaxBcdDigits ? integerCount : platform::MaxBcdDigits;
-        q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, fractionDigit);
-        places = static_cast<int>(q - fraction);
-      }
-    }
-    const int count = integerCount + places;
-    bool exponent = false;
-    if (*q == u'e' || *q == u'E') {
-      exponent = true;
-      ++q;
-      if (*q == u'+' || *q == u'-') ++q;
-      while (dadevar::detail::IsDecimalDigit(*q)) ++q;
-    }
-    const char16_t* after = q;
-    SkipGap(after, AContext.Comment, 0, AContext.Strict);
-    if (*after != 0 && !IsValueEnd(*after)) return jpcNoValue;
+// Every other form, out of line, so that the short forms of ParseNumber run
+// without a stack frame. `ARadix`: the text starts with a radix mark.
+[[gnu::noinline]] int TQJson::ParseOtherNumber(TParseContext& AContext, const char16_t*& p, bool ARadix) {
+  const char16_t* q = p;
+  if (ARadix) {
+    int64_t bits = 0;
+    if (!ReadRadixNumber(q, bits)) return jpcNoValue;
+    SetAsInt64(bits);
+    p = q;
+    SkipGap(p, AContext.Comment, 0, AContext.Strict);
+    return *p == 0 || IsValueEnd(*p) ? jpcOk : jpcNoValue;
+  }
 
-    const std::u16string_view text(p, static_cast<size_t>(q - p));
-    if (exponent) {
-      // The JSON number form has a full stop whatever the locale says.
-      Extended value;
-      if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
-      ANode.SetAsFloat(value);
-      p = after;
-      return jpcOk;
+  const bool negative = *q == u'-';
+  if (*q == u'-' || *q == u'+') ++q;
+  if (!dadevar::detail::IsDecimalDigit(*q)) return jpcNoValue;
+  // The significant digits as a decimal record holds them: integer digits
+  // without leading zeros, then the fraction digits. Beyond the record's
+  // capacity they are only counted.
+  while (*q == u'0') ++q;
+  uint8_t digits[platform::MaxBcdDigits];
+  static_assert(platform::MaxBcdDigits >= 64, "the short reader fills 64 bytes");
+  int integerCount = 0, places = 0;
+  bool fractionDigit = false;  // a non-zero digit after the point
+  if (const char16_t* end = detail::ReadShortDecimal(q, digits, integerCount, places, fractionDigit)) {
+    q = end;
+  } else {
+    const char16_t* const integer = q;
+    bool nonZero = false;  // true here unless the integer part is 0
+    q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, integerCount, nonZero);
+    integerCount = static_cast<int>(q - integer);
+    if (*q == u'.') {
+      const char16_t* const fraction = ++q;
+      int kept = integerCount < platform::MaxBcdDigits ? integerCount : platform::MaxBcdDigits;
+      q = detail::ReadDigitRun(q, digits, platform::MaxBcdDigits, kept, fractionDigit);
+      places = static_cast<int>(q - fraction);
     }
-    // The magnitude of the integer part, looked at only when there is no
-    // fraction digit. Up to 18 digits always fit in 64 bits.
-    constexpr int kDigitsThatFit = 18;
-    uint64_t magnitude = 0;
-    bool overflow = false;
-    if (fractionDigit) {
-      // a decimal record, made below
-    } else if (integerCount <= kDigitsThatFit) {
-      for (int i = 0; i < integerCount; ++i) magnitude = magnitude * 10 + digits[i];
-    } else {
-      overflow = !LongMagnitude(digits, integerCount, negative, magnitude);
-    }
-    if (overflow || fractionDigit) {
-      // Non-zero, kept as the record TryStrToBcd makes of its text (integer
-      // digits without leading zeros, every fraction digit kept); too many
-      // digits for the record need the rounding of the text conversion.
-      if (count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces) {
-        ANode.SetParsedDecimal(digits, count, places, negative);
-      } else {
-        ANode.SetAsBcd(platform::StrToBcd(text));
-      }
-    } else {
-      ANode.SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
-    }
+  }
+  const int count = integerCount + places;
+  bool exponent = false;
+  if (*q == u'e' || *q == u'E') {
+    exponent = true;
+    ++q;
+    if (*q == u'+' || *q == u'-') ++q;
+    while (dadevar::detail::IsDecimalDigit(*q)) ++q;
+  }
+  const char16_t* after = q;
+  SkipGap(after, AContext.Comment, 0, AContext.Strict);
+  if (*after != 0 && !IsValueEnd(*after)) return jpcNoValue;
+
+  const std::u16string_view text(p, static_cast<size_t>(q - p));
+  if (exponent) {
+    // The JSON number form has a full stop whatever the locale says.
+    Extended value;
+    if (!platform::TryStrToFloat(text, value, platform::TFormatSettings::Invariant())) return jpcNoValue;
+    SetAsFloat(value);
     p = after;
     return jpcOk;
-  };
-  return readOtherForms(*this, AContext, p, radix);
+  }
+  // The magnitude of the integer part, looked at only when there is no
+  // fraction digit. Up to 18 digits always fit in 64 bits.
+  constexpr int kDigitsThatFit = 18;
+  uint64_t magnitude = 0;
+  bool overflow = false;
+  if (fractionDigit) {
+    // a decimal record, made below
+  } else if (integerCount <= kDigitsThatFit) {
+    for (int i = 0; i < integerCount; ++i) magnitude = magnitude * 10 + digits[i];
+  } else {
+    overflow = !LongMagnitude(digits, integerCount, negative, magnitude);
+  }
+  if (overflow || fractionDigit) {
+    // Non-zero, kept as the record TryStrToBcd makes of its text (integer
+    // digits without leading zeros, every fraction digit kept); too many
+    // digits for the record need the rounding of the text conversion.
+    if (count <= platform::MaxBcdDigits && places <= platform::MaxBcdPlaces) {
+      SetParsedDecimal(digits, count, places, negative);
+    } else {
+      SetAsBcd(platform::StrToBcd(text));
+    }
+  } else {
+    SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
+  }
+  p = after;
+  return jpcOk;
 }
 
 }  // namespace vozaz

@@ -546,6 +546,7 @@ class TQJson {
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
   void SetParsedName(TParseContext& AContext, std::u16string_view AName);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
+  int ParseOtherNumber(TParseContext& AContext, const char16_t*& p, bool ARadix);
   // A new child: from APlainPool onto the context's stack of children when
   // given, else from NewChildNode at the end of the child list.
   TQJson* AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool);
