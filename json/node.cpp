@@ -311,12 +311,22 @@ void TQJson::FitChildList() {
   l.capacity = l.count;
 }
 
+namespace {
+
+// Out of line, so that the list functions that check for it need no frame
+// for building the message.
+[[noreturn, gnu::cold, gnu::noinline]] void RaiseNotContainer(std::u16string_view AName) {
+  throw Exception(Format(kMsgNotContainer, AName));
+}
+
+}  // namespace
+
 void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
-  if (!IsContainerKind(FDataType)) throw Exception(Format(kMsgNotContainer, FName.View()));
+  if (!IsContainerKind(FDataType)) RaiseNotContainer(FName.View());
   ChildList& l = FValue.list;
   const size_t total = static_cast<size_t>(l.count) + ACount;
-  if (total > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
   if (total > static_cast<size_t>(l.capacity)) {
+    if (total > static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
     auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * total));
     if (l.capacity != 0) {
       if (l.count != 0) std::memcpy(items, l.items, sizeof(TQJson*) * static_cast<size_t>(l.count));

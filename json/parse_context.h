@@ -2,15 +2,58 @@
 // setters that call them.
 #pragma once
 
+#include <cstddef>
+#include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "json/node_recycling.h"
 #include "json/parsed_names.h"
 #include "json/vozaz.h"
 
 namespace vozaz {
+
+namespace detail {
+
+// The stack of parsed children that wait for their container's end: a plain
+// growing array, so that a push is a compare and a store. Room is made
+// before a node is taken (Reserve), so that no node is left unowned when
+// growing fails.
+class ParsedChildStack {
+ public:
+  ParsedChildStack() = default;
+  ParsedChildStack(const ParsedChildStack&) = delete;
+  ParsedChildStack& operator=(const ParsedChildStack&) = delete;
+  ~ParsedChildStack() { std::free(FItems); }
+
+  size_t Size() const noexcept { return static_cast<size_t>(FTop - FItems); }
+  TQJson** Items() const noexcept { return FItems; }
+  // Room for one more child; raises std::bad_alloc when there is none.
+  void Reserve() {
+    if (FTop == FEnd) Grow();
+  }
+  // Pushes a child after Reserve.
+  void PushReserved(TQJson* AChild) noexcept { *FTop++ = AChild; }
+  void Truncate(size_t ASize) noexcept { FTop = FItems + ASize; }
+
+ private:
+  [[gnu::noinline]] void Grow() {
+    const size_t size = Size();
+    const size_t capacity = size < 256 ? 256 : size * 2;
+    auto* items = static_cast<TQJson**>(std::realloc(FItems, capacity * sizeof(TQJson*)));
+    if (items == nullptr) throw std::bad_alloc();
+    FItems = items;
+    FTop = items + size;
+    FEnd = items + capacity;
+  }
+
+  TQJson** FItems = nullptr;
+  TQJson** FTop = nullptr;
+  TQJson** FEnd = nullptr;
+};
+
+}  // namespace detail
 
 // One builder for the names and strings that need decoding (made on first
 // use), the long names read, the comment found by the last gap between tokens, and the nesting
@@ -27,7 +70,7 @@ struct TQJson::TParseContext {
   // container's children wait here, above those of the containers around it,
   // and move into its list in one block of the right size when it ends,
   // instead of growing the list one child at a time.
-  std::vector<TQJson*> Children;
+  detail::ParsedChildStack Children;
   // The long member names read so far.
   detail::ParsedNames Names;
   int Depth = 0;

@@ -84,8 +84,13 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
 // SkipBlanksAndComments with the blanks skipped inline; only a solidus, the
 // start of a comment, goes out of line.
 inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
-  SkipBlanks(p);
-  const char16_t c = *p;
+  char16_t c = *p;
+  // Units from "!" to U+009F are no blanks: one test passes the usual
+  // punctuation, digits and letters on.
+  if (static_cast<unsigned>(c) - 0x21u >= 0x7Fu) {
+    SkipBlanks(p);
+    c = *p;
+  }
   if (c == u'/') return SkipBlanksAndComments(p, AComment, AComma, AStrict);
   if (!AComment.empty()) AComment.clear();
   return AComma == u',' && AStrict && (c == u']' || c == u'}') ? jpcEndExpected : jpcOk;
@@ -370,16 +375,23 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 // ---------------------------------------------------------------- readers
 
 [[gnu::always_inline]] inline TQJson* TQJson::AddParsedChild(TParseContext& AContext, TQJsonPool* APlainPool) {
-  TQJson* n = APlainPool != nullptr ? detail::TakePlainNode(APlainPool) : NewChildNode();
-  // A node from the plain pool is fresh; one from NewChildNode that is not
-  // takes the checks of Add.
-  if (APlainPool == nullptr && (n == this || n->FParent != nullptr || n->Count() != 0)) {
+  if (APlainPool != nullptr) {
+    // Room first: a node taken is then always owned by the stack.
+    AContext.Children.Reserve();
+    TQJson* n = detail::TakePlainNode(APlainPool);
+    AContext.Children.PushReserved(n);
+    n->FParent = this;
+    n->FIgnoreCase = FIgnoreCase;
+    return n;
+  }
+  TQJson* n = NewChildNode();
+  // One from NewChildNode that is not fresh takes the checks of Add.
+  if (n == this || n->FParent != nullptr || n->Count() != 0) {
     Add(n);
     return n;
   }
   try {
-    if (APlainPool != nullptr) AContext.Children.push_back(n);
-    else ListInsert(FValue.list.count, n);
+    ListInsert(FValue.list.count, n);
   } catch (...) {
     ReleaseNode(n);
     throw;
@@ -389,77 +401,100 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
   return n;
 }
 
-void TQJson::AdoptStackedChildren(TParseContext& AContext, size_t ABase) {
-  const size_t count = AContext.Children.size() - ABase;
+[[gnu::always_inline]] inline void TQJson::AdoptStackedChildren(TParseContext& AContext, size_t ABase) {
+  const size_t count = AContext.Children.Size() - ABase;
   if (count == 0) return;
   try {
-    AppendToChildList(AContext.Children.data() + ABase, count);
+    AppendToChildList(AContext.Children.Items() + ABase, count);
   } catch (...) {
     ReleaseStackedChildren(AContext, ABase);
     throw;
   }
-  AContext.Children.resize(ABase);
+  AContext.Children.Truncate(ABase);
 }
 
 void TQJson::ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept {
-  for (size_t i = ABase; i < AContext.Children.size(); ++i) {
-    AContext.Children[i]->FParent = nullptr;
-    ReleaseNode(AContext.Children[i]);
+  TQJson* const* items = AContext.Children.Items();
+  for (size_t i = ABase; i < AContext.Children.Size(); ++i) {
+    items[i]->FParent = nullptr;
+    ReleaseNode(items[i]);
   }
-  AContext.Children.resize(ABase);
+  AContext.Children.Truncate(ABase);
+}
+
+// A long name shares the block of the same name read before in this parse.
+inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view AName) {
+  if (AName.size() > NodeName::kInlineCapacity) AContext.Names.Name(FName, AName);
+  else FName = AName;
+  FNameHashed = false;
+}
+
+[[gnu::always_inline]] inline int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
+  if (*p == u'"') {
+    const char16_t* q = detail::FindQuoteOrEscape(p + 1, u'"');
+    if (*q == u'"' && q[1] == u':') {
+      SetParsedName(AContext, std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
+      p = q + 2;
+      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      AContext.Comment.clear();
+      return jpcOk;
+    }
+  }
+  return ParseOtherMemberName(AContext, p);
+}
+
+[[gnu::noinline]] int TQJson::ParseOtherMemberName(TParseContext& AContext, const char16_t*& p) {
+  if (*p != u'"' && AContext.Strict) return jpcNameNotQuoted;
+  const bool quoted = *p == u'"' || *p == u'\'';
+  std::u16string_view name;
+  auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
+  if (!ReadStringToken(builder, p, name, AContext.Strict)) return jpcNameUnterminated;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (*p != u':') return jpcNameNotEnded;
+  if (!quoted) {
+    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  }
+  SetParsedName(AContext, name);
+  ++p;
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  AContext.Comment.clear();
+  return jpcOk;
+}
+
+[[gnu::always_inline]] inline int TQJson::ParseChildValue(TParseContext& AContext, const char16_t*& p,
+                                                          TQJsonDataType AContainer) {
+  if (AContainer == jdtObject) {
+    const int code = ParseMemberName(AContext, p);
+    if (code != jpcOk) return code;
+  }
+  const char16_t c = *p;
+  if (c == u'{' || c == u'[') return ParseBody(AContext, p);
+  // Numbers, the most frequent scalars, skip the dispatch on the first unit.
+  const int code = c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
+  if (code != jpcOk) return code;
+  // Mostly the comma or closer follows at once. A comment left in the
+  // context then is dropped by the caller, which reads the next gap or
+  // clears it.
+  if (IsValueEnd(*p)) return jpcOk;
+  // A value ends at a comma or closer; a comment before it belongs to the
+  // value (strings only: other values skip theirs).
+  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  if (!AContext.Comment.empty()) SetComment(AContext.Comment);
+  return IsValueEnd(*p) ? jpcOk : jpcEndExpected;
 }
 
 int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer) {
   int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
   if (code != jpcOk) return code;
   if (!AContext.Comment.empty()) SetComment(AContext.Comment);
-  if (AContainer == jdtObject) {
-    code = ParseMemberName(AContext, p);
-    if (code != jpcOk) return code;
-  }
+  if (AContainer != jdtUnknown) return ParseChildValue(AContext, p, AContainer);
   const char16_t c = *p;
   if (c == u'{' || c == u'[') return ParseBody(AContext, p);
-  // Numbers, the most frequent scalars, skip the dispatch on the first unit.
-  code = c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
-  if (code != jpcOk || AContainer == jdtUnknown) return code;
-  // Inside a container a value ends at a comma or closer; a comment before it
-  // belongs to the value (strings only: other values skip theirs).
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);
-  if (!AContext.Comment.empty()) SetComment(AContext.Comment);
-  return IsValueEnd(*p) ? jpcOk : jpcEndExpected;
+  return c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
 }
 
-int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
-  if (AContext.Depth >= AContext.MaxDepth) return jpcTooDeep;
-  ++AContext.Depth;
-  const TQJsonDataType kind = *p == u'{' ? jdtObject : jdtArray;
-  if (FDataType <= jdtNull) {  // a new node: no value to free first
-    FValue.list = ChildList{nullptr, 0, 0};
-    FDataType = kind;
-  } else {
-    SetDataType(kind);
-  }
-  // A node of this very class makes its children as NewChildNode does, so
-  // they may come from the plain pool directly.
-  TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
-  const size_t base = AContext.Children.size();
-  int code;
-  try {
-    code = ParseChildren(AContext, p, kind, plainPool);
-    // What was read stays, also when the text fails further on.
-    if (plainPool != nullptr) AdoptStackedChildren(AContext, base);
-    else if (code == jpcOk && FDataType == kind) FitChildList();
-  } catch (...) {
-    ReleaseStackedChildren(AContext, base);
-    Clear();
-    throw;
-  }
-  if (code != jpcOk) return code;
-  --AContext.Depth;
-  return jpcOk;
-}
-
-int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDataType AKind, TQJsonPool* APlainPool) {
+[[gnu::always_inline]] inline int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p,
+                                                        TQJsonDataType AKind, TQJsonPool* APlainPool) {
   const char16_t closer = AKind == jdtObject ? u'}' : u']';
   ++p;
   SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
@@ -469,7 +504,9 @@ int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDat
       child->SetComment(AContext.Comment);
       AContext.Comment.clear();
     }
-    int code = child->ParseElement(AContext, p, AKind);
+    // A gap is behind: only a solidus, a comment that failed, is left for
+    // ParseElement to report.
+    int code = *p == u'/' ? child->ParseElement(AContext, p, AKind) : child->ParseChildValue(AContext, p, AKind);
     if (code != jpcOk) return code;
     if (*p == u',') {
       ++p;
@@ -487,44 +524,52 @@ int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDat
   return jpcOk;
 }
 
-// A long name shares the block of the same name read before in this parse.
-inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view AName) {
-  if (AName.size() > NodeName::kInlineCapacity) AContext.Names.Name(FName, AName);
-  else FName = AName;
-  FNameHashed = false;
-}
-
-int TQJson::ParseMemberName(TParseContext& AContext, const char16_t*& p) {
-  if (*p == u'"') {
-    // The usual form: no escape, and the colon right after the closing quote.
-    const char16_t* q = detail::FindQuoteOrEscape(p + 1, u'"');
-    if (*q == u'"' && q[1] == u':') {
-      SetParsedName(AContext, std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
-      p = q + 2;
-      SkipGap(p, AContext.Comment, 0, AContext.Strict);
-      AContext.Comment.clear();
-      return jpcOk;
-    }
-  } else if (AContext.Strict) {
-    return jpcNameNotQuoted;
+int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
+  if (AContext.Depth >= AContext.MaxDepth) return jpcTooDeep;
+  ++AContext.Depth;
+  const TQJsonDataType kind = *p == u'{' ? jdtObject : jdtArray;
+  if (FDataType <= jdtNull) {  // a new node: no value to free first
+    FValue.list = ChildList{nullptr, 0, 0};
+    FDataType = kind;
+  } else {
+    SetDataType(kind);
   }
-  const bool quoted = *p == u'"' || *p == u'\'';
-  std::u16string_view name;
-  auto builder = [&AContext]() -> TDAdevarCatHelperW& { return AContext.Builder(); };
-  if (!ReadStringToken(builder, p, name, AContext.Strict)) return jpcNameUnterminated;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);
-  if (*p != u':') return jpcNameNotEnded;
-  if (!quoted) {
-    while (!name.empty() && IsBlank(name.back())) name.remove_suffix(1);
+  // A node of this very class makes its children as NewChildNode does, so
+  // they may come from the plain pool directly.
+  TQJsonPool* const plainPool = typeid(*this) == typeid(TQJson) ? AContext.PlainPool() : nullptr;
+  const size_t base = AContext.Children.Size();
+  int code;
+  try {
+    code = ParseChildren(AContext, p, kind, plainPool);
+    // What was read stays, also when the text fails further on.
+    if (plainPool != nullptr) AdoptStackedChildren(AContext, base);
+    else if (code == jpcOk && FDataType == kind) FitChildList();
+  } catch (...) {
+    ReleaseStackedChildren(AContext, base);
+    Clear();
+    throw;
   }
-  SetParsedName(AContext, name);
-  ++p;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);
-  AContext.Comment.clear();
+  if (code != jpcOk) return code;
+  --AContext.Depth;
   return jpcOk;
 }
 
 int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
+  // A new node has no value to free: literals are stored in place.
+  const auto setBoolean = [this](bool AValue) {
+    if (FDataType > jdtNull) return SetAsBoolean(AValue);
+    FValue.i = 0;
+    FValue.b = AValue;
+    FDataType = jdtBoolean;
+  };
+  const auto setNull = [this]() {
+    if (FDataType == jdtUnknown) {
+      FValue.i = 0;
+      FDataType = jdtNull;
+    } else {
+      ResetNull();
+    }
+  };
   switch (*p) {
     case u'"':
     case u'\'': {
@@ -544,28 +589,28 @@ int TQJson::ParseScalar(TParseContext& AContext, const char16_t*& p) {
     case u'[':
       return ParseBody(AContext, p);
     case u',':  // an empty value
-      ResetNull();
+      setNull();
       return jpcOk;
     case u'f':
     case u'F':
       if (!HasLiteral(p, u"false")) return jpcNoValue;
       p += 5;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
-      SetAsBoolean(false);
+      setBoolean(false);
       return jpcOk;
     case u't':
     case u'T':
       if (!HasLiteral(p, u"true")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
-      SetAsBoolean(true);
+      setBoolean(true);
       return jpcOk;
     case u'n':
     case u'N':
       if (!HasLiteral(p, u"null")) return jpcNoValue;
       p += 4;
       SkipGap(p, AContext.Comment, 0, AContext.Strict);
-      ResetNull();
+      setNull();
       return jpcOk;
     default:
       return ParseNumber(AContext, p);

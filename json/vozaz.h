@@ -534,6 +534,9 @@ class TQJson {
   // being read (an object member starts with its name), or jdtUnknown for
   // the node the parse was called on.
   int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
+  // ParseElement inside a container of kind `AContainer` once the gap
+  // before the value is read (no blank and no solidus at `p`).
+  int ParseChildValue(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
   // An array or object from its opening bracket to after its closer.
   int ParseBody(TParseContext& AContext, const char16_t*& p);
   // The children of ParseBody up to and past the closer; with APlainPool
@@ -543,7 +546,11 @@ class TQJson {
   // they are released instead.
   void AdoptStackedChildren(TParseContext& AContext, size_t ABase);
   void ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexcept;
+  // A member name and its colon; the usual form, a quoted name without
+  // escapes right before the colon, is read inline, every other form by
+  // ParseOtherMemberName.
   int ParseMemberName(TParseContext& AContext, const char16_t*& p);
+  int ParseOtherMemberName(TParseContext& AContext, const char16_t*& p);
   void SetParsedName(TParseContext& AContext, std::u16string_view AName);
   int ParseNumber(TParseContext& AContext, const char16_t*& p);
   int ParseOtherNumber(TParseContext& AContext, const char16_t*& p, bool ARadix);
