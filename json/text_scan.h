@@ -135,6 +135,26 @@ inline const char16_t* ReadDigitRun(const char16_t* p, uint8_t* ADigits, int ALi
   return p;
 }
 
+#ifdef VOZAZ_SSE2_SCAN
+// The short number readers look at 32 units at once, and only where all of
+// them lie in the page of the first.
+constexpr unsigned kNumberWindow = 32;
+inline bool NumberWindowInPage(const char16_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - kNumberWindow * sizeof(char16_t);
+}
+// The window's units less '0', saturated to bytes, in two halves of 16:
+// exactly the digits give 0 to 9.
+struct DigitWindow {
+  __m128i lo, hi;
+};
+inline DigitWindow LoadDigitWindow(const char16_t* p) {
+  const auto* b = reinterpret_cast<const __m128i*>(p);
+  const __m128i zeroChar = _mm_set1_epi16(u'0');
+  return {_mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b), zeroChar), _mm_sub_epi16(_mm_loadu_si128(b + 1), zeroChar)),
+          _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b + 2), zeroChar), _mm_sub_epi16(_mm_loadu_si128(b + 3), zeroChar))};
+}
+#endif
+
 // Reads a plain decimal at `p` (after its sign and leading zeros): digits,
 // optionally a full stop and more digits, all within the 32 units at `p`.
 // The digit values go to `ADigits` (64 bytes), the integer digits first and
@@ -144,15 +164,9 @@ inline const char16_t* ReadDigitRun(const char16_t* p, uint8_t* ADigits, int ALi
 inline const char16_t* ReadShortDecimal(const char16_t* p, uint8_t* ADigits, int& AIntegerCount, int& APlaces,
                                         bool& AFractionNonZero) {
 #ifdef VOZAZ_SSE2_SCAN
-  constexpr unsigned kWindow = 32;
-  if ((reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) > kPageSize - kWindow * sizeof(char16_t)) return nullptr;
-  const auto* b = reinterpret_cast<const __m128i*>(p);
-  const __m128i zeroChar = _mm_set1_epi16(u'0');
-  // Each unit less '0', saturated to a byte: exactly the digits give 0 to 9.
-  const __m128i lo = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b), zeroChar),
-                                     _mm_sub_epi16(_mm_loadu_si128(b + 1), zeroChar));
-  const __m128i hi = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b + 2), zeroChar),
-                                     _mm_sub_epi16(_mm_loadu_si128(b + 3), zeroChar));
+  constexpr unsigned kWindow = kNumberWindow;
+  if (!NumberWindowInPage(p)) return nullptr;
+  const auto [lo, hi] = LoadDigitWindow(p);
   const __m128i minusOne = _mm_set1_epi8(-1), ten = _mm_set1_epi8(10), zero = _mm_setzero_si128();
   auto digitBits = [&](__m128i v) {
     return static_cast<uint64_t>(static_cast<unsigned>(
@@ -305,15 +319,9 @@ inline TShortNumber ReadShortNumber(const char16_t*& p, int64_t& AInteger, __m12
   if (*q == u'-' || *q == u'+') ++q;
   if (static_cast<unsigned>(*q - u'0') > 9) return snNone;
   while (*q == u'0') ++q;
-  constexpr unsigned kWindow = 32;
-  if ((reinterpret_cast<uintptr_t>(q) & (kPageSize - 1)) > kPageSize - kWindow * sizeof(char16_t)) return snNone;
-  const auto* b = reinterpret_cast<const __m128i*>(q);
-  const __m128i zeroChar = _mm_set1_epi16(u'0');
-  // Each unit less '0', saturated to a byte: exactly the digits give 0 to 9.
-  const __m128i lo = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b), zeroChar),
-                                     _mm_sub_epi16(_mm_loadu_si128(b + 1), zeroChar));
-  const __m128i hi = _mm_packs_epi16(_mm_sub_epi16(_mm_loadu_si128(b + 2), zeroChar),
-                                     _mm_sub_epi16(_mm_loadu_si128(b + 3), zeroChar));
+  constexpr unsigned kWindow = kNumberWindow;
+  if (!NumberWindowInPage(q)) return snNone;
+  const auto [lo, hi] = LoadDigitWindow(q);
   const __m128i nine = _mm_set1_epi8(9);
   auto digitBits = [&](__m128i v) {
     return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, nine), v)));
