@@ -72,7 +72,7 @@ bool TQJson::Equals(const TQJson* AJson) const {
   const int n = Count();
   if (n != AJson->Count()) return false;
   for (int i = 0; i < n; ++i) {
-    if (!FValue.list.items[i]->Equals(AJson->FValue.list.items[i])) return false;
+    if (!ChildItems()[i]->Equals(AJson->ChildItems()[i])) return false;
   }
   return true;
 }
@@ -130,14 +130,14 @@ void TQJson::Merge(TQJson* ASource, TQJsonMergeMethod AMethod) {
   const int n = ASource->Count();
   const bool byPosition = ASource->FDataType == jdtArray;
   for (int i = 0; i < n; ++i) {
-    TQJson* s = ASource->FValue.list.items[i];
+    TQJson* s = ASource->ChildItems()[i];
     TQJson* t = nullptr;
     if (AMethod != jmmAppend) {
       if (byPosition) {
-        if (i < Count()) t = FValue.list.items[i];
+        if (i < Count()) t = ChildItems()[i];
       } else {
         const int at = IndexOf(s->FName.View());
-        if (at != -1) t = FValue.list.items[at];
+        if (at != -1) t = ChildItems()[at];
       }
     }
     if (t == nullptr) {

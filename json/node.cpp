@@ -62,7 +62,12 @@ inline void TQJson::FreeValue() noexcept {
       break;
     case jdtArray:
     case jdtObject:
-      detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
+      if (FChildrenInline) {
+        FChildrenInline = false;
+        FInlineCount = 0;
+      } else {
+        detail::FreeSmallBlock(FValue.list.items, sizeof(TQJson*) * static_cast<size_t>(FValue.list.capacity));
+      }
       break;
     default:
       break;
@@ -109,13 +114,17 @@ void RecycleNode(TQJson* AJson) {
       if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
       if (AIndex + kListPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
-        if (TQJson::IsContainerKind(ahead->FDataType)) __builtin_prefetch(ahead->FValue.list.items);
+        if (TQJson::IsContainerKind(ahead->FDataType) && !ahead->FChildrenInline) __builtin_prefetch(ahead->FValue.list.items);
       }
       if (AIndex + kGrandchildPrefetchDistance < ACount) {
         const TQJson* ahead = AItems[AIndex + kGrandchildPrefetchDistance];
-        if (TQJson::IsContainerKind(ahead->FDataType) && ahead->FValue.list.count != 0) {
-          __builtin_prefetch(ahead->FValue.list.items[0]);
-          __builtin_prefetch(ahead->FValue.list.items[ahead->FValue.list.count - 1]);
+        if (TQJson::IsContainerKind(ahead->FDataType)) {
+          const int count = ahead->ChildCount();
+          if (count != 0) {
+            TQJson* const* items = ahead->ChildItems();
+            __builtin_prefetch(items[0]);
+            __builtin_prefetch(items[count - 1]);
+          }
         }
       }
     }
@@ -126,13 +135,13 @@ void RecycleNode(TQJson* AJson) {
     // to run its own destructor.
     static void Delete(TQJson* ANode) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
-        TQJson* const* items = ANode->FValue.list.items;
-        const int count = ANode->FValue.list.count;
+        TQJson* const* items = ANode->ChildItems();
+        const int count = ANode->ChildCount();
         for (int i = 0; i < count; ++i) {
           Prefetch(items, i, count);
           Delete(items[i]);
         }
-        ANode->FValue.list.count = 0;
+        ANode->ForgetChildren();
       }
       if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
       else delete ANode;
@@ -153,8 +162,8 @@ void RecycleNode(TQJson* AJson) {
     // keeps them; the rest is deleted.
     static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
-        TQJson* const* items = ANode->FValue.list.items;
-        const int count = ANode->FValue.list.count;
+        TQJson* const* items = ANode->ChildItems();
+        const int count = ANode->ChildCount();
         for (int i = 0; i < count; ++i) {
           Prefetch(items, i, count);
           TQJson* child = items[i];
@@ -165,7 +174,7 @@ void RecycleNode(TQJson* AJson) {
             Recycle(child, APool, APlain);
           }
         }
-        ANode->FValue.list.count = 0;
+        ANode->ForgetChildren();
       }
       // A node that will not be kept is freed as it is: clearing it first
       // would be wasted work. Events of the pool's user see it cleared.
@@ -275,11 +284,38 @@ void TQJson::EnsureContainer(TQJsonDataType ANewType) {
 void TQJson::CreateChildList() {
   if (!IsContainerKind(FDataType)) throw Exception(Format(kMsgNotContainer, FName.View()));
   FValue.list = ChildList{nullptr, 0, 0};
+  FChildrenInline = false;
+  FInlineCount = 0;
 }
 
 // ---------------------------------------------------------------- child list
 
+void TQJson::MoveChildrenToArray(size_t ACapacity) {
+  auto* items = static_cast<TQJson**>(detail::AllocateSmallBlock(sizeof(TQJson*) * ACapacity));
+  const int count = FInlineCount;
+  for (int i = 0; i < count; ++i) items[i] = FValue.inlineItems[i];
+  FChildrenInline = false;
+  FInlineCount = 0;
+  FValue.list = ChildList{items, count, static_cast<int32_t>(ACapacity)};
+}
+
 void TQJson::ListInsert(int AIndex, TQJson* AChild) {
+  // The first children of a list without an array stay in the value store.
+  if (!FChildrenInline && FValue.list.capacity == 0) {
+    FChildrenInline = true;
+    FInlineCount = 0;
+  }
+  if (FChildrenInline) {
+    const int n = FInlineCount;
+    if (n < kInlineChildren) {
+      TQJson** items = FValue.inlineItems;
+      for (int i = n; i > AIndex; --i) items[i] = items[i - 1];
+      items[AIndex] = AChild;
+      FInlineCount = n + 1;
+      return;
+    }
+    MoveChildrenToArray(4);
+  }
   ChildList& l = FValue.list;
   if (l.count == l.capacity) {
     const int32_t grown = l.capacity < 4 ? 4 : l.capacity * 2;
@@ -297,9 +333,19 @@ void TQJson::ListInsert(int AIndex, TQJson* AChild) {
 }
 
 void TQJson::FitChildList() {
+  if (FChildrenInline) return;
   ChildList& l = FValue.list;
   const size_t used = sizeof(TQJson*) * static_cast<size_t>(l.count);
   const size_t held = sizeof(TQJson*) * static_cast<size_t>(l.capacity);
+  if (l.capacity != 0 && l.count <= kInlineChildren) {
+    TQJson** const items = l.items;
+    const int count = l.count;
+    for (int i = 0; i < count; ++i) FValue.inlineItems[i] = items[i];
+    FChildrenInline = true;
+    FInlineCount = static_cast<uint8_t>(count);
+    detail::FreeSmallBlock(items, held);
+    return;
+  }
   if (detail::SmallBlockBytes(used) >= detail::SmallBlockBytes(held)) return;
   TQJson** items = nullptr;
   if (l.count != 0) {
@@ -323,6 +369,19 @@ namespace {
 
 void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
   if (!IsContainerKind(FDataType)) RaiseNotContainer(FName.View());
+  // Most parsed containers are small: those lists are copied without a call,
+  // and lists of up to two children stay in the value store.
+  if (FChildrenInline || FValue.list.capacity == 0) {
+    const size_t held = FChildrenInline ? FInlineCount : 0;
+    if (held + ACount <= kInlineChildren) {
+      if (ACount != 0) FValue.inlineItems[held] = AItems[0];
+      if (ACount == 2) FValue.inlineItems[1] = AItems[1];
+      FChildrenInline = true;
+      FInlineCount = static_cast<uint8_t>(held + ACount);
+      return;
+    }
+    if (FChildrenInline) MoveChildrenToArray(held + ACount);
+  }
   ChildList& l = FValue.list;
   const size_t total = static_cast<size_t>(l.count) + ACount;
   if (total > static_cast<size_t>(l.capacity)) {
@@ -335,7 +394,6 @@ void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
     l.items = items;
     l.capacity = static_cast<int32_t>(total);
   }
-  // Most parsed containers are small: those lists are copied without a call.
   TQJson** const target = l.items + l.count;
   if (ACount <= 2) {
     if (ACount != 0) target[0] = AItems[0];
@@ -347,6 +405,12 @@ void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
 }
 
 void TQJson::ListDelete(int AIndex) {
+  if (FChildrenInline) {
+    const int n = FInlineCount - 1;
+    for (int i = AIndex; i < n; ++i) FValue.inlineItems[i] = FValue.inlineItems[i + 1];
+    FInlineCount = n;
+    return;
+  }
   ChildList& l = FValue.list;
   --l.count;
   if (AIndex < l.count) {
@@ -356,14 +420,15 @@ void TQJson::ListDelete(int AIndex) {
 
 TQJson* TQJson::GetItems(int AIndex) const {
   if (AIndex < 0 || AIndex >= Count()) throw platform::EArgumentOutOfRangeException();
-  return FValue.list.items[AIndex];
+  return ChildItems()[AIndex];
 }
 
 int TQJson::ItemIndex() const {
   if (FParent == nullptr) return -1;
-  const ChildList& l = FParent->FValue.list;
-  for (int i = 0; i < l.count; ++i) {
-    if (l.items[i] == this) return i;
+  TQJson* const* items = FParent->ChildItems();
+  const int n = FParent->ChildCount();
+  for (int i = 0; i < n; ++i) {
+    if (items[i] == this) return i;
   }
   return -1;
 }
@@ -495,7 +560,7 @@ int TQJson::IndexOf(std::u16string_view AName) {
   const int n = Count();
   if (n == 0) return -1;
   const uint32_t h = AName.size() > NodeName::kInlineCapacity ? HashName(AName) : 0;
-  TQJson* const* items = FValue.list.items;
+  TQJson* const* items = ChildItems();
   for (int i = 0; i < n; ++i) {
     if (HasNameOf(items[i], AName, h, FIgnoreCase)) return i;
   }
@@ -505,7 +570,7 @@ int TQJson::IndexOf(std::u16string_view AName) {
 TQJson* TQJson::ItemByName(std::u16string_view AName) {
   if (FDataType == jdtObject) {
     const int i = IndexOf(AName);
-    if (i != -1) return FValue.list.items[i];
+    if (i != -1) return ChildItems()[i];
   }
   if (!AName.empty() && AName[0] == u'[' && IsContainerKind(FDataType)) {
     const std::u16string text(AName);  // the readers need a terminated text
@@ -515,7 +580,7 @@ TQJson* TQJson::ItemByName(std::u16string_view AName) {
     if (dadevar::ReadInteger(p, index) > 0) {
       dadevar::SkipWhitespace(p);
       if (*p == u']' && p + 1 == text.c_str() + text.size() && index >= 0 && index < Count()) {
-        return FValue.list.items[index];
+        return ChildItems()[index];
       }
     }
   }
@@ -553,7 +618,7 @@ int TQJson::Add(TQJson* ANode) {
   if (ANode->FParent == this) return ANode->ItemIndex();
   CheckNotSelfOrAncestor(this, ANode);
   AttachChild(ANode, Count());
-  return FValue.list.count - 1;
+  return ChildCount() - 1;
 }
 
 TQJson* TQJson::Add(std::u16string_view AName) {
@@ -600,7 +665,7 @@ TQJson* TQJson::Insert(int AIndex, std::u16string_view AName) { return Insert(AI
 
 TQJson* TQJson::Remove(int AItemIndex) {
   if (AItemIndex < 0 || AItemIndex >= Count()) return nullptr;
-  TQJson* k = FValue.list.items[AItemIndex];
+  TQJson* k = ChildItems()[AItemIndex];
   ListDelete(AItemIndex);
   k->FParent = nullptr;
   return k;
@@ -625,10 +690,9 @@ bool TQJson::IsParentOf(const TQJson* AChild) const { return AChild != nullptr &
 
 void TQJson::Clear() {
   if (!IsContainerKind(FDataType)) return;
-  ChildList& l = FValue.list;
-  const int n = l.count;
-  for (int i = 0; i < n; ++i) ReleaseNode(l.items[i]);
-  l.count = 0;
+  const int n = ChildCount();
+  for (int i = 0; i < n; ++i) ReleaseNode(ChildItems()[i]);
+  ForgetChildren();
 }
 
 void TQJson::NodeNamed(TQJson*) {}

@@ -34,7 +34,7 @@ void TQJson::MoveTo(TQJson* ANewParent, int AIndex) {
     const int from = ItemIndex();
     if (AIndex < 0 || AIndex >= FParent->Count()) throw platform::EArgumentOutOfRangeException();
     if (from == AIndex) return;
-    TQJson** items = FParent->FValue.list.items;
+    TQJson** items = FParent->ChildItems();
     if (from < AIndex) {
       std::memmove(items + from, items + from + 1, sizeof(TQJson*) * static_cast<size_t>(AIndex - from));
     } else {
@@ -66,7 +66,7 @@ void TQJson::Replace(int AIndex, TQJson* ANewItem) {
   delete old;
   if (ANewItem->FParent != nullptr) ANewItem->FParent->Remove(ANewItem->ItemIndex());
   ANewItem->FParent = this;
-  FValue.list.items[AIndex] = ANewItem;
+  ChildItems()[AIndex] = ANewItem;
 }
 
 void TQJson::Reset(bool ADetach) {

@@ -83,7 +83,7 @@ struct TQJson::TOrdering {
   // child is a string.
   static TQJsonDataType DetectKind(const TQJson* ANode) {
     const int n = ANode->Count();
-    TQJson* const* items = ANode->FValue.list.items;
+    TQJson* const* items = ANode->ChildItems();
     TQJsonDataType k = items[0]->FDataType;
     for (int i = 1; i < n && k != jdtString; ++i) {
       switch (items[i]->FDataType) {
@@ -180,7 +180,7 @@ struct TQJson::TOrdering {
     if (AComparison != nullptr) QuickSort(ANode, 0, n - 1, *AComparison);
     if (!ANest) return;
     for (int i = 0; i < ANode->Count(); ++i) {
-      TQJson* child = ANode->FValue.list.items[i];
+      TQJson* child = ANode->ChildItems()[i];
       if (child->FDataType == jdtObject || (child->FDataType == jdtArray && !AByName)) {
         Sort(child, AByName, ANest, AByType, AComparison);
       }
@@ -207,15 +207,15 @@ void TQJson::Sort(bool AByName, bool ANest, TQJsonDataType AByType, const TListS
 void TQJson::ExchangeOrder(int AIndex1, int AIndex2) {
   const int n = Count();
   if (AIndex1 < 0 || AIndex1 >= n || AIndex2 < 0 || AIndex2 >= n) throw platform::EArgumentOutOfRangeException();
-  std::swap(FValue.list.items[AIndex1], FValue.list.items[AIndex2]);
+  std::swap(ChildItems()[AIndex1], ChildItems()[AIndex2]);
 }
 
 void TQJson::RevertOrder(bool ANest) {
   const int n = Count();
   if (n == 0) return;
-  std::reverse(FValue.list.items, FValue.list.items + n);
+  std::reverse(ChildItems(), ChildItems() + n);
   if (ANest) {
-    for (int i = 0; i < n; ++i) FValue.list.items[i]->RevertOrder(ANest);
+    for (int i = 0; i < n; ++i) ChildItems()[i]->RevertOrder(ANest);
   }
 }
 

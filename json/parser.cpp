@@ -391,7 +391,7 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
     return n;
   }
   try {
-    ListInsert(FValue.list.count, n);
+    ListInsert(ChildCount(), n);
   } catch (...) {
     ReleaseNode(n);
     throw;

@@ -17,13 +17,13 @@ struct TQJson::TTraversal {
   // node it is offered: a child is walked into only while it is still where it
   // was offered, and a deleted one is never read again.
   static bool StillAt(const TQJson* ANode, int AIndex, const TQJson* AChild) {
-    return AIndex < ANode->Count() && ANode->FValue.list.items[AIndex] == AChild;
+    return AIndex < ANode->Count() && ANode->ChildItems()[AIndex] == AChild;
   }
 
   template <class F>
   static void ForEach(TQJson* ARoot, TQJson* ANode, const F& ACallback, bool ANest, void* ATag, bool& AAccept) {
     for (int i = 0; AAccept && i < ANode->Count(); ++i) {
-      TQJson* child = ANode->FValue.list.items[i];
+      TQJson* child = ANode->ChildItems()[i];
       ACallback(ARoot, child, AAccept, ATag);
       if (AAccept && ANest && StillAt(ANode, i, child)) ForEach(ARoot, child, ACallback, ANest, ATag, AAccept);
     }
@@ -49,7 +49,7 @@ struct TQJson::TTraversal {
   static void DeleteIf(TQJson* ARoot, TQJson* ANode, const F& AFilter, bool ANest, void* ATag) {
     int i = 0;
     while (i < ANode->Count()) {
-      TQJson* child = ANode->FValue.list.items[i];
+      TQJson* child = ANode->ChildItems()[i];
       if (ANest) DeleteIf(ARoot, child, AFilter, ANest, ATag);
       bool accept = true;
       AFilter(ARoot, child, accept, ATag);
@@ -100,7 +100,7 @@ struct TQJson::TTraversal {
                          std::vector<TQJson*>& AList, bool ANest, int& AFound) {
     const int n = ANode->Count();
     for (int i = 0; i < n; ++i) {
-      TQJson* child = ANode->FValue.list.items[i];
+      TQJson* child = ANode->ChildItems()[i];
       if (TQJson::HasNameOf(child, AName, AHash, AIgnoreCase)) {
         AList.push_back(child);
         ++AFound;
@@ -113,7 +113,7 @@ struct TQJson::TTraversal {
     int found = 0;
     const int n = ANode->Count();
     for (int i = 0; i < n; ++i) {
-      TQJson* child = ANode->FValue.list.items[i];
+      TQJson* child = ANode->ChildItems()[i];
       if (ARegex.IsMatch(child->FName.View())) {
         AList.push_back(child);
         ++found;
@@ -177,7 +177,7 @@ struct TQJson::TTraversal {
       const int32_t low = VarArrayLowBound(AValue, 1);
       if (int64_t{VarArrayHighBound(AValue, 1)} - low + 1 != ANode->Count()) return false;
       for (int i = 0; i < ANode->Count(); ++i) {
-        if (!IndexTest(ANode->FValue.list.items[i], VarArrayGet(AValue, {low + i}), AStrict)) return false;
+        if (!IndexTest(ANode->ChildItems()[i], VarArrayGet(AValue, {low + i}), AStrict)) return false;
       }
       return true;
     }
@@ -290,7 +290,7 @@ bool TQJson::ContainsValue(const Variant& AValue, bool ANest, bool AStrict) {
 int TQJson::IndexOfValue(const Variant& AValue, bool AStrict) {
   const int n = Count();
   for (int i = 0; i < n; ++i) {
-    if (TTraversal::IndexTest(FValue.list.items[i], AValue, AStrict)) return i;
+    if (TTraversal::IndexTest(ChildItems()[i], AValue, AStrict)) return i;
   }
   return -1;
 }

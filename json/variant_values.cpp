@@ -26,7 +26,7 @@ Variant TQJson::AsVariant() const {
     case jdtObject: {
       // Member names are lost: the children become elements 0 to Count - 1.
       Variant result = VarArrayCreate({0, Count() - 1}, varVariant);
-      for (int i = 0; i < Count(); ++i) VarArrayPut(result, FValue.list.items[i]->AsVariant(), {i});
+      for (int i = 0; i < Count(); ++i) VarArrayPut(result, ChildItems()[i]->AsVariant(), {i});
       return result;
     }
     default:

@@ -419,7 +419,7 @@ class TQJson {
   TQJsonDataType DataType() const noexcept { return FDataType; }
   void SetDataType(TQJsonDataType K);
   TQJson* Parent() const noexcept { return FParent; }
-  int Count() const noexcept { return IsContainerKind(FDataType) ? FValue.list.count : 0; }
+  int Count() const noexcept { return IsContainerKind(FDataType) ? ChildCount() : 0; }
   TQJson* Items(int AIndex) const { return GetItems(AIndex); }
   TQJson* GetItems(int AIndex) const;
   int ItemIndex() const;
@@ -480,8 +480,8 @@ class TQJson {
   TDateTime DateTimeByName(std::u16string_view AName, TDateTime ADefVal);
 
   // Children in order, for range-for.
-  TQJson* const* begin() const noexcept { return Count() ? FValue.list.items : nullptr; }
-  TQJson* const* end() const noexcept { return Count() ? FValue.list.items + FValue.list.count : nullptr; }
+  TQJson* const* begin() const noexcept { return Count() ? ChildItems() : nullptr; }
+  TQJson* const* end() const noexcept { return Count() ? ChildItems() + ChildCount() : nullptr; }
 
   static constexpr bool IsContainerKind(TQJsonDataType k) noexcept { return k == jdtArray || k == jdtObject; }
 
@@ -562,12 +562,17 @@ class TQJson {
   friend void RecycleNode(TQJson* AJson);
   friend void ApplyIgnoreCase(TQJson* AJson, bool AValue);
 
-  // A container's children: a growable array of node pointers.
+  // A container's children, in one of three forms: none yet, with no array
+  // (items null, capacity 0); up to kInlineChildren of them in the value
+  // store itself (FChildrenInline, their count in FInlineCount), as most
+  // small containers are pairs such as coordinates; or a growable array of
+  // node pointers. An inline list that outgrows the store moves to an array.
   struct ChildList {
     TQJson** items;
     int32_t count;
     int32_t capacity;
   };
+  static constexpr int kInlineChildren = 2;
   // The value by kind: integer, float and date-time (80-bit), Boolean, text,
   // decimal or the child list of a container. A decimal of up to 28 digits
   // lives inline (precision, sign-and-places, 14 digit bytes); a longer one in
@@ -580,6 +585,7 @@ class TQJson {
     CompactString s;
     uint8_t bcd[16];
     ChildList list;
+    TQJson* inlineItems[kInlineChildren];
     ValueStore() : i(0) {}
     ~ValueStore() {}
   };
@@ -595,6 +601,15 @@ class TQJson {
   // point, packed straight into the value store (a record of up to 28
   // digits is not built first). `ADigits` holds at least 32 bytes.
   void SetParsedDecimal(const uint8_t* ADigits, int ACount, int APlaces, bool ANegative);
+  // The children of a container (the list must be of a container).
+  TQJson* const* ChildItems() const noexcept { return FChildrenInline ? FValue.inlineItems : FValue.list.items; }
+  TQJson** ChildItems() noexcept { return FChildrenInline ? FValue.inlineItems : FValue.list.items; }
+  int ChildCount() const noexcept { return FChildrenInline ? FInlineCount : FValue.list.count; }
+  // Empties the list without freeing its array (the children are gone).
+  void ForgetChildren() noexcept {
+    if (FChildrenInline) FInlineCount = 0;
+    else FValue.list.count = 0;
+  }
   // Gives back the room of the child list beyond its children when that
   // frees memory (a parsed container no longer grows).
   void FitChildList();
@@ -603,6 +618,8 @@ class TQJson {
   void AppendToChildList(TQJson* const* AItems, size_t ACount);
   // Inline for the destructor and the teardown (json/node.cpp only).
   inline void FreeValue() noexcept;
+  // Moves inline children to a new array of ACapacity (at least their count).
+  void MoveChildrenToArray(size_t ACapacity);
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
   void SetNameDirect(std::u16string_view AName);
@@ -637,9 +654,11 @@ class TQJson {
   bool FNameHashed : 1 = false;
   // The node has an entry of comment and user data (json/node_extras.h).
   bool FHasExtras : 1 = false;
-  // Unused; set by the constructor so that it writes the flag byte whole
-  // instead of reading the new node's memory to keep these bits.
-  uint8_t FSpareFlags : 3 = 0;
+  // The children sit in the value store (see ChildList). Both are set by the
+  // constructor, so that it writes the flag byte whole instead of reading the
+  // new node's memory to keep bits.
+  bool FChildrenInline : 1 = false;
+  uint8_t FInlineCount : 2 = 0;
 };
 
 // ---- Node making and recycling.
