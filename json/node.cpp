@@ -369,19 +369,8 @@ namespace {
 
 void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
   if (!IsContainerKind(FDataType)) RaiseNotContainer(FName.View());
-  // Most parsed containers are small: those lists are copied without a call,
-  // and lists of up to two children stay in the value store.
-  if (FChildrenInline || FValue.list.capacity == 0) {
-    const size_t held = FChildrenInline ? FInlineCount : 0;
-    if (held + ACount <= kInlineChildren) {
-      if (ACount != 0) FValue.inlineItems[held] = AItems[0];
-      if (ACount == 2) FValue.inlineItems[1] = AItems[1];
-      FChildrenInline = true;
-      FInlineCount = static_cast<uint8_t>(held + ACount);
-      return;
-    }
-    if (FChildrenInline) MoveChildrenToArray(held + ACount);
-  }
+  if (TryAppendInline(AItems, ACount)) return;
+  if (FChildrenInline) MoveChildrenToArray(static_cast<size_t>(FInlineCount) + ACount);
   ChildList& l = FValue.list;
   const size_t total = static_cast<size_t>(l.count) + ACount;
   if (total > static_cast<size_t>(l.capacity)) {

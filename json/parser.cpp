@@ -404,6 +404,10 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
 [[gnu::always_inline]] inline void TQJson::AdoptStackedChildren(TParseContext& AContext, size_t ABase) {
   const size_t count = AContext.Children.Size() - ABase;
   if (count == 0) return;
+  if (TryAppendInline(AContext.Children.Items() + ABase, count)) {
+    AContext.Children.Truncate(ABase);
+    return;
+  }
   try {
     AppendToChildList(AContext.Children.Items() + ABase, count);
   } catch (...) {
@@ -461,6 +465,7 @@ inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view A
   return jpcOk;
 }
 
+template <bool kNestedFirst>
 [[gnu::always_inline]] inline int TQJson::ParseChildValue(TParseContext& AContext, const char16_t*& p,
                                                           TQJsonDataType AContainer) {
   if (AContainer == jdtObject) {
@@ -468,9 +473,13 @@ inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view A
     if (code != jpcOk) return code;
   }
   const char16_t c = *p;
-  if (c == u'{' || c == u'[') return ParseBody(AContext, p);
+  const auto nested = [c] { return c == u'{' || c == u'['; };
+  if (kNestedFirst && nested()) return ParseBody(AContext, p);
   // Numbers, the most frequent scalars, skip the dispatch on the first unit.
-  const int code = c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
+  int code;
+  if (c == u'-' || dadevar::detail::IsDecimalDigit(c)) code = ParseNumber(AContext, p);
+  else if (!kNestedFirst && nested()) return ParseBody(AContext, p);
+  else code = ParseScalar(AContext, p);
   if (code != jpcOk) return code;
   // Mostly the comma or closer follows at once. A comment left in the
   // context then is dropped by the caller, which reads the next gap or
@@ -487,17 +496,16 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
   int code = SkipGap(p, AContext.Comment, 0, AContext.Strict);
   if (code != jpcOk) return code;
   if (!AContext.Comment.empty()) SetComment(AContext.Comment);
-  if (AContainer != jdtUnknown) return ParseChildValue(AContext, p, AContainer);
+  if (AContainer != jdtUnknown) return ParseChildValue<true>(AContext, p, AContainer);
   const char16_t c = *p;
   if (c == u'{' || c == u'[') return ParseBody(AContext, p);
   return c == u'-' || dadevar::detail::IsDecimalDigit(c) ? ParseNumber(AContext, p) : ParseScalar(AContext, p);
 }
 
+template <TQJsonDataType kKind, bool kNestedFirst>
 [[gnu::always_inline]] inline int TQJson::ParseChildren(TParseContext& AContext, const char16_t*& p,
-                                                        TQJsonDataType AKind, TQJsonPool* APlainPool) {
-  const char16_t closer = AKind == jdtObject ? u'}' : u']';
-  ++p;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+                                                        TQJsonPool* APlainPool) {
+  constexpr char16_t closer = kKind == jdtObject ? u'}' : u']';
   while (*p != 0 && *p != closer) {
     TQJson* child = AddParsedChild(AContext, APlainPool);
     if (!AContext.Comment.empty()) {
@@ -506,7 +514,8 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
     }
     // A gap is behind: only a solidus, a comment that failed, is left for
     // ParseElement to report.
-    int code = *p == u'/' ? child->ParseElement(AContext, p, AKind) : child->ParseChildValue(AContext, p, AKind);
+    int code = *p == u'/' ? child->ParseElement(AContext, p, kKind)
+                          : child->ParseChildValue<kNestedFirst>(AContext, p, kKind);
     if (code != jpcOk) return code;
     if (*p == u',') {
       ++p;
@@ -540,7 +549,15 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   const size_t base = AContext.Children.Size();
   int code;
   try {
-    code = ParseChildren(AContext, p, kind, plainPool);
+    ++p;
+    SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+    // Arrays of containers and arrays of scalars read their children in
+    // loops of their own: the tests on each child's first unit then take
+    // the same way from one child to the next, as nested arrays (pairs of
+    // coordinates in a list of them, say) would otherwise alternate.
+    if (kind == jdtObject) code = ParseChildren<jdtObject, true>(AContext, p, plainPool);
+    else if (*p == u'[' || *p == u'{') code = ParseChildren<jdtArray, true>(AContext, p, plainPool);
+    else code = ParseChildren<jdtArray, false>(AContext, p, plainPool);
     // What was read stays, also when the text fails further on.
     if (plainPool != nullptr) AdoptStackedChildren(AContext, base);
     else if (code == jpcOk && FDataType == kind) FitChildList();

@@ -536,12 +536,17 @@ class TQJson {
   int ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
   // ParseElement inside a container of kind `AContainer` once the gap
   // before the value is read (no blank and no solidus at `p`).
+  // kNestedFirst: whether containers are tested for before numbers.
+  template <bool kNestedFirst>
   int ParseChildValue(TParseContext& AContext, const char16_t*& p, TQJsonDataType AContainer);
   // An array or object from its opening bracket to after its closer.
   int ParseBody(TParseContext& AContext, const char16_t*& p);
-  // The children of ParseBody up to and past the closer; with APlainPool
-  // they wait on the context's stack (see TParseContext::Children).
-  int ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonDataType AKind, TQJsonPool* APlainPool);
+  // The children of ParseBody, from the first (after the opener and its
+  // gap) up to and past the closer; with APlainPool they wait on the
+  // context's stack (see TParseContext::Children). kNestedFirst: as for
+  // ParseChildValue; each form is a loop of its own.
+  template <TQJsonDataType kKind, bool kNestedFirst>
+  int ParseChildren(TParseContext& AContext, const char16_t*& p, TQJsonPool* APlainPool);
   // Moves the stacked children from ABase on into the child list; on failure
   // they are released instead.
   void AdoptStackedChildren(TParseContext& AContext, size_t ABase);
@@ -616,6 +621,18 @@ class TQJson {
   // Appends ACount children to the list, which grows to fit them exactly;
   // their parent links are the caller's.
   void AppendToChildList(TQJson* const* AItems, size_t ACount);
+  // The part of AppendToChildList for children that fit the value store:
+  // false, with nothing done, when they do not.
+  bool TryAppendInline(TQJson* const* AItems, size_t ACount) noexcept {
+    if (!FChildrenInline && FValue.list.capacity != 0) return false;
+    const size_t held = FChildrenInline ? FInlineCount : 0;
+    if (held + ACount > kInlineChildren) return false;
+    if (ACount != 0) FValue.inlineItems[held] = AItems[0];
+    if (ACount == 2) FValue.inlineItems[1] = AItems[1];
+    FChildrenInline = true;
+    FInlineCount = static_cast<uint8_t>(held + ACount);
+    return true;
+  }
   // Inline for the destructor and the teardown (json/node.cpp only).
   inline void FreeValue() noexcept;
   // Moves inline children to a new array of ACapacity (at least their count).

@@ -58,6 +58,26 @@ TEST(ParserContainers, WideNestedArraysKeepEveryChildInPlace) {
   EXPECT_EQ(rows->Items(150)->Items(0)->AsInt64(), 150 * kInner);
 }
 
+// Arrays are read by one loop when their first child is a container and by
+// another when it is not; both take every kind of child after the first.
+TEST(ParserContainers, ArraysOfEveryMixOfKindsReadInOrder) {
+  for (const char16_t* text : {u"[[1,2],3,{\"a\":[4]},\"s\",[],null]", u"[1,[2,[3,[4]]],{},true,\"x\"]",
+                               u"[{},[],1,[2],{\"k\":[[]]},false]", u"[\"s\",[1],2,{\"b\":{\"c\":[-1,0]}}]",
+                               u"[null,{\"a\":1},[false],[[],[[]]]]", u"[[[[[1]]],2],[3,[4]]]"}) {
+    TQJson root;
+    root.Parse(text);
+    EXPECT_EQ(root.Encode(false, false, u""), text);
+  }
+  // The comment before the first child is that child's, in either loop.
+  ScopedStrict tolerant(false);
+  TQJson root;
+  root.Parse(u"[ /*a*/ [1] , /*b*/ 2, [[/*c*/ 3]], [ /*d*/ 4, [5]]]");
+  EXPECT_EQ(root.Items(0)->Comment(), u"a");
+  EXPECT_EQ(root.Items(1)->Comment(), u"b");
+  EXPECT_EQ(root.Items(2)->Items(0)->Items(0)->Comment(), u"c");
+  EXPECT_EQ(root.Items(3)->Items(0)->Comment(), u"d");
+}
+
 struct GapCase {
   const char16_t* text;
   std::vector<std::u16string> comments;  // of the root's children, in order
