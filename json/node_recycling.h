@@ -13,10 +13,17 @@ namespace vozaz::detail {
 bool PoolIsPlain(const TQJsonPool* APool);
 
 // A node from a plain pool: a kept one when there is one, else a new one,
-// made inline (the block from the thread's store, the constructor's few stores).
-inline TQJson* TakePlainNode(TQJsonPool* APool) {
-  if (void* kept = APool->TakeKept()) return static_cast<TQJson*>(kept);
-  return ::new (AllocateNodeBlock()) TQJson();
+// made inline (the block from the thread's store, the constructor's few
+// stores), as the child of AParent under its case rule; its place in the
+// parent's list is the caller's.
+inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent) {
+  if (void* kept = APool->TakeKept()) {
+    auto* node = static_cast<TQJson*>(kept);
+    node->FParent = AParent;
+    node->FIgnoreCase = AParent->FIgnoreCase;
+    return node;
+  }
+  return ::new (AllocateNodeBlock()) TQJson(AParent, AParent->FIgnoreCase);
 }
 
 }  // namespace vozaz::detail

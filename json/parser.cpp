@@ -378,10 +378,8 @@ std::u16string TQJson::JsonUnescape(const std::u16string& S) { return BuildJsonS
   if (APlainPool != nullptr) {
     // Room first: a node taken is then always owned by the stack.
     AContext.Children.Reserve();
-    TQJson* n = detail::TakePlainNode(APlainPool);
+    TQJson* n = detail::TakePlainNode(APlainPool, this);
     AContext.Children.PushReserved(n);
-    n->FParent = this;
-    n->FIgnoreCase = FIgnoreCase;
     return n;
   }
   TQJson* n = NewChildNode();

@@ -110,6 +110,10 @@ extern TBytesDecoder JsonBytesDecoder;
 // The shared pool of recycled nodes; nullptr until first needed.
 extern std::atomic<TQJsonPool*> NodePool;
 
+namespace detail {
+inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent);  // json/node_recycling.h
+}
+
 }  // namespace vozaz
 #include "json/queries.h"  // a standalone header: included outside the namespace
 namespace vozaz {
@@ -565,6 +569,9 @@ class TQJson {
 
  private:
   friend void RecycleNode(TQJson* AJson);
+  friend TQJson* detail::TakePlainNode(TQJsonPool* APool, TQJson* AParent);
+  // A new child of AParent (which does not list it yet) under the case rule AIgnoreCase.
+  TQJson(TQJson* AParent, bool AIgnoreCase) : FParent(AParent), FIgnoreCase(AIgnoreCase) {}
   friend void ApplyIgnoreCase(TQJson* AJson, bool AValue);
 
   // A container's children, in one of three forms: none yet, with no array
