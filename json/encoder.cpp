@@ -182,7 +182,10 @@ constexpr auto kPointBlocks = [] {
           ? (APacked[2] & 0xF0) != 0 && (places == 0 || integerEnd < 8)
           : _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, second), _mm_setzero_si128())) != 0xFFFF;
   if (!usual) return WriteAnyInlineDecimal(APacked, count, places, d);
-  if ((signAndPlaces & 0x80) != 0) *d++ = u'-';
+  // The sign and the "0" before a point are stored always and kept or not:
+  // signs that change from number to number would defeat a branch.
+  *d = u'-';
+  d += signAndPlaces >> 7;
   const __m128i zero = _mm_setzero_si128();
   const __m128i digit0 = _mm_set1_epi8('0');
   const __m128i firstText = _mm_add_epi8(first, digit0);
@@ -199,7 +202,8 @@ constexpr auto kPointBlocks = [] {
     store(d + 24, units3);
     return d + count;
   }
-  if (integerEnd == 0) *d++ = u'0';
+  *d = u'0';
+  d += integerEnd == 0 ? 1 : 0;
   const TPointBlock& block = kPointBlocks[integerEnd];
   const auto load = [](const uint16_t(&lanes)[8]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
   // Each unit one lane on, the last of the block before coming in.
@@ -281,6 +285,25 @@ class TJsonWriter {
       if (kFormat && comments) WriteIndent(ALevel);
       FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd, kValueRoom);
     }
+    // Decimals, which parsed numbers with a fraction become, are tested for
+    // first: a conditional branch learns the mix of numbers and containers in
+    // an array of arrays of numbers better than the switch's jump does.
+    if (N->FDataType == jdtBcd) {
+      WriteDecimal(N);
+    } else {
+      WriteOtherValue<kFormat, kExtras>(N, ALevel);
+    }
+    if (comments && HasCommentIn(N, jcsAfterValue)) {
+      FBuilder.Back(1);  // the comma goes after the comment
+      WriteCommentLines(N);
+      if (kFormat) WriteIndent(ALevel);
+      FBuilder.Cat(u',');
+    }
+  }
+
+  // Any value but a decimal, and its comma.
+  template <bool kFormat, bool kExtras>
+  [[gnu::always_inline]] void WriteOtherValue(const TQJson* N, int ALevel) {
     switch (N->FDataType) {
       case jdtUnknown:
       case jdtNull:
@@ -296,8 +319,7 @@ class TJsonWriter {
       case jdtFloat:
         WriteFloat(N->FValue.f);
         break;
-      case jdtBcd:
-        WriteDecimal(N);
+      case jdtBcd:  // written by WriteNode
         break;
       case jdtBoolean:
         if (N->FValue.b) FBuilder.Cat(u"true,", 5);
@@ -313,12 +335,6 @@ class TJsonWriter {
         WriteObject<kFormat, kExtras>(N, ALevel);
         break;
     }
-    if (comments && HasCommentIn(N, jcsAfterValue)) {
-      FBuilder.Back(1);  // the comma goes after the comment
-      WriteCommentLines(N);
-      if (kFormat) WriteIndent(ALevel);
-      FBuilder.Cat(u',');
-    }
   }
 
   // Scalar elements stay on the array's line; each container element starts
@@ -328,8 +344,8 @@ class TJsonWriter {
     OpenContainer(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    const TQJson* const* const end = N->end();
-    for (const TQJson* const* item = N->begin(); item != end; ++item) {
+    const TQJson* const* const end = ChildrenEnd(N);
+    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -357,8 +373,8 @@ class TJsonWriter {
     const bool comments = kExtras && FWithComment;
     OpenContainer(u'{');
     bool wroteChild = false;
-    const TQJson* const* const end = N->end();
-    for (const TQJson* const* item = N->begin(); item != end; ++item) {
+    const TQJson* const* const end = ChildrenEnd(N);
+    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -380,6 +396,10 @@ class TJsonWriter {
     }
     FBuilder.Cat(u"},", 2);
   }
+
+  // The end of a container's children, read without testing again that it
+  // is a container.
+  static const TQJson* const* ChildrenEnd(const TQJson* N) { return N->FValue.list.items + N->FValue.list.count; }
 
   // A value finds at least kValueRoom units free.
   void OpenContainer(char16_t ABracket) {
