@@ -62,6 +62,16 @@ TEST(EncodeWindow, TextsOfEveryLengthComeOutWhole) {
   const std::u16string smallText = small->Encode({});
   EXPECT_EQ(smallText, u"{\"a\":1}");
   EXPECT_LT(smallText.capacity(), 64u);
+  // One value of over a million units grows the builder, which is then let
+  // go; the calls after it start afresh.
+  Doc huge = NewDoc();
+  const std::u16string s = Filler(1200000, u'h');
+  huge->Add(u"s")->SetAsString(s);
+  const std::u16string hugeText = u"{\"s\":\"" + Escaped(s) + u"\"}";
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_EQ(huge->Encode({}), hugeText);
+    EXPECT_EQ(small->Encode({}), smallText);
+  }
 }
 
 // A document of many copies of a small tree with comments of both places,
