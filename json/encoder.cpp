@@ -73,7 +73,7 @@ inline void WriteNibbleDigits(TUint128 ADigits, unsigned ACount, char16_t* d) {
 }
 
 // For each precision up to 28, the nibbles of the digits it holds, set in
-// the two words that WriteInlineDecimal reads the digits into.
+// the two words that WriteAnyInlineDecimal reads the digits into.
 constexpr auto kHeldDigits = [] {
   std::array<std::array<uint64_t, 2>, 29> masks{};
   for (unsigned count = 1; count <= 28; ++count) {
@@ -155,12 +155,11 @@ constexpr auto kPointBlocks = [] {
 
 // WriteAnyInlineDecimal's text, or nullptr for a record left to BcdToChars:
 // one on the heap (its precision byte is above 28) or a malformed one. The
-// usual forms are written here in one pass: integers with
-// no leading zero, and numbers with a point after fewer than eight integer
-// digits with no leading zero (or after none, written "0."). The digits are
-// spread to units once, and the ones after the point are those same units
-// moved one lane on; four whole blocks of eight units are stored, which the
-// room covers.
+// usual forms are written here in one pass: integers with no leading zero,
+// and numbers with a point after fewer than eight integer digits with no
+// leading zero (or after none, written "0."). The digits are spread to units
+// once, and the ones after the point are those same units moved one lane on;
+// four whole blocks of eight units are stored, which the room covers.
 [[gnu::always_inline]] inline char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
   const unsigned count = APacked[0];
   const unsigned signAndPlaces = APacked[1];
@@ -423,9 +422,6 @@ class TJsonWriter {
     if (AItem + 1 != AEnd) __builtin_prefetch(AItem[1]);
   }
 
-  // The builder grows by a fixed block at a time, and a reallocation may copy
-  // the whole text; growing by at least the text's own size instead keeps
-  // the copying of a large document linear in its size.
   void KeepHeadroom() {
     if (FBuilder.Last() - FBuilder.Current() < kHeadroom) MakeHeadroom();
   }
@@ -436,6 +432,9 @@ class TJsonWriter {
   // unit stays because it may be a comma to take back. Every other thing
   // taken back (the blanks after a comment) was written after the last call,
   // which comes before each child.
+  // Otherwise the builder grows. It grows by a fixed block at a time, and a
+  // reallocation may copy the whole text; growing by at least the text's own
+  // size instead keeps the copying of a large document linear in its size.
   [[gnu::noinline]] void MakeHeadroom() {
     if (FOut != nullptr && FBuilder.Position() > 1) {
       const char16_t last = FBuilder.Current()[-1];
