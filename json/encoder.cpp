@@ -73,7 +73,7 @@ inline void WriteNibbleDigits(TUint128 ADigits, unsigned ACount, char16_t* d) {
 }
 
 // For each precision up to 28, the nibbles of the digits it holds, set in
-// the two words that WriteInlineDecimal reads the digits into.
+// the two words that WriteAnyInlineDecimal reads the digits into.
 constexpr auto kHeldDigits = [] {
   std::array<std::array<uint64_t, 2>, 29> masks{};
   for (unsigned count = 1; count <= 28; ++count) {
@@ -85,13 +85,11 @@ constexpr auto kHeldDigits = [] {
 // The text of an inline decimal record (precision byte, sign-and-places byte,
 // 14 bytes of digits two to a byte, high nibble first), written at `d` with
 // room for kInlineDecimalRoom units: the same text as BcdToChars gives for
-// that record. Returns the end of the text, or nullptr for a record left to
-// BcdToChars: one on the heap (its precision byte is above 28) or a
-// malformed one.
-char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
-  const unsigned count = APacked[0];
-  const unsigned places = APacked[1] & 0x3F;
-  if (count > 28 || places > count) return nullptr;
+// that record. Any record whose precision `count` (at most 28), `places` (at
+// most `count`) and digits (none above 9) WriteInlineDecimal has checked;
+// returns the end of the text.
+[[gnu::noinline]] char16_t* WriteAnyInlineDecimal(const uint8_t (&APacked)[16], unsigned count, unsigned places,
+                                                  char16_t* d) {
   if (count == 0) {
     *d = u'0';
     return d + 1;
@@ -103,9 +101,6 @@ char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
   std::memcpy(&last, APacked + 8, sizeof last);
   first = __builtin_bswap64(first) & kHeldDigits[count][0];
   last = (__builtin_bswap64(last) << 16) & kHeldDigits[count][1];  // bytes 8 and 9 are in `first`
-  // A nibble above 9 has its top bit and one of the two below it set.
-  const auto aboveNine = [](uint64_t x) { return x & (x << 1 | x << 2) & 0x8888888888888888u; };
-  if ((aboveNine(first) | aboveNine(last)) != 0) return nullptr;
   if ((first | last) == 0) {  // zero, negative or with places, is "0"
     *d = u'0';
     return d + 1;
@@ -127,6 +122,101 @@ char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
   WriteNibbleDigits(digits << (4 * integerEnd), places, d);
   return d + places;
 }
+
+// For each precision up to 28, the digits it holds, one to a byte in the
+// order of the text; see WriteInlineDecimal.
+alignas(16) constexpr auto kHeldDigitBytes = [] {
+  std::array<std::array<uint8_t, 32>, 29> masks{};
+  for (unsigned count = 1; count <= 28; ++count) {
+    for (unsigned i = 0; i < count; ++i) masks[count][i] = 0xFF;
+  }
+  return masks;
+}();
+
+// For a point after 0 to 7 integer digits, the three parts of the first
+// block of eight units: the lanes before the point (the digits in place),
+// the lanes after it (the digits one lane on) and the point itself.
+struct TPointBlock {
+  alignas(16) uint16_t before[8];
+  alignas(16) uint16_t after[8];
+  alignas(16) uint16_t point[8];
+};
+constexpr auto kPointBlocks = [] {
+  std::array<TPointBlock, 8> blocks{};
+  for (unsigned at = 0; at < 8; ++at) {
+    for (unsigned lane = 0; lane < 8; ++lane) {
+      blocks[at].before[lane] = lane < at ? 0xFFFF : 0;
+      blocks[at].after[lane] = lane > at ? 0xFFFF : 0;
+      blocks[at].point[lane] = lane == at ? u'.' : 0;
+    }
+  }
+  return blocks;
+}();
+
+// WriteAnyInlineDecimal's text, or nullptr for a record left to BcdToChars:
+// one on the heap (its precision byte is above 28) or a malformed one. The
+// usual forms are written here in one pass: integers with no leading zero,
+// and numbers with a point after fewer than eight integer digits with no
+// leading zero (or after none, written "0."). The digits are spread to units
+// once, and the ones after the point are those same units moved one lane on;
+// four whole blocks of eight units are stored, which the room covers.
+[[gnu::always_inline]] inline char16_t* WriteInlineDecimal(const uint8_t (&APacked)[16], char16_t* d) {
+  const unsigned count = APacked[0];
+  const unsigned signAndPlaces = APacked[1];
+  const unsigned places = signAndPlaces & 0x3F;
+  if (count > 28 || places > count) return nullptr;
+  const unsigned integerEnd = count - places;
+  const __m128i packed = _mm_srli_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(APacked)), 2);
+  const __m128i nibble = _mm_set1_epi8(0x0F);
+  const __m128i high = _mm_and_si128(_mm_srli_epi16(packed, 4), nibble);
+  const __m128i low = _mm_and_si128(packed, nibble);
+  const __m128i* const held = reinterpret_cast<const __m128i*>(kHeldDigitBytes[count].data());
+  const __m128i first = _mm_and_si128(_mm_unpacklo_epi8(high, low), _mm_load_si128(held));  // digits 0 to 15
+  const __m128i second = _mm_and_si128(_mm_unpackhi_epi8(high, low), _mm_load_si128(held + 1));
+  if (_mm_movemask_epi8(_mm_cmpgt_epi8(_mm_max_epu8(first, second), _mm_set1_epi8(9))) != 0) return nullptr;
+  // The integer part starts with a digit other than zero, or there is none
+  // and the fraction is not zero.
+  const bool usual =
+      integerEnd != 0
+          ? (APacked[2] & 0xF0) != 0 && (places == 0 || integerEnd < 8)
+          : _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(first, second), _mm_setzero_si128())) != 0xFFFF;
+  if (!usual) return WriteAnyInlineDecimal(APacked, count, places, d);
+  // The sign and the "0" before a point are stored always and kept or not:
+  // signs that change from number to number would defeat a branch.
+  *d = u'-';
+  d += signAndPlaces >> 7;
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i digit0 = _mm_set1_epi8('0');
+  const __m128i firstText = _mm_add_epi8(first, digit0);
+  const __m128i secondText = _mm_add_epi8(second, digit0);
+  const __m128i units0 = _mm_unpacklo_epi8(firstText, zero);
+  const __m128i units1 = _mm_unpackhi_epi8(firstText, zero);
+  const __m128i units2 = _mm_unpacklo_epi8(secondText, zero);
+  const __m128i units3 = _mm_unpackhi_epi8(secondText, zero);
+  const auto store = [](char16_t* to, __m128i units) { _mm_storeu_si128(reinterpret_cast<__m128i*>(to), units); };
+  if (places == 0) {
+    store(d, units0);
+    store(d + 8, units1);
+    store(d + 16, units2);
+    store(d + 24, units3);
+    return d + count;
+  }
+  *d = u'0';
+  d += integerEnd == 0 ? 1 : 0;
+  const TPointBlock& block = kPointBlocks[integerEnd];
+  const auto load = [](const uint16_t(&lanes)[8]) { return _mm_load_si128(reinterpret_cast<const __m128i*>(lanes)); };
+  // Each unit one lane on, the last of the block before coming in.
+  const auto moved = [](__m128i units, __m128i before) {
+    return _mm_or_si128(_mm_slli_si128(units, 2), _mm_srli_si128(before, 14));
+  };
+  store(d, _mm_or_si128(_mm_or_si128(_mm_and_si128(units0, load(block.before)),
+                                     _mm_and_si128(_mm_slli_si128(units0, 2), load(block.after))),
+                        load(block.point)));
+  store(d + 8, moved(units1, units0));
+  store(d + 16, moved(units2, units1));
+  store(d + 24, moved(units3, units2));
+  return d + count + 1;
+}
 #endif
 
 // Room kept free ahead of each child; see KeepHeadroom.
@@ -144,9 +234,13 @@ constexpr double kMsPerDay = 86400000;
 // One encoding call: the root, the builder, the settings and the indent.
 class TJsonWriter {
  public:
+  // With `AOut`, the builder is a window onto the end of the text: when it
+  // runs short of room, what it holds is moved to the end of `AOut` instead
+  // of the builder growing; see MakeHeadroom.
   TJsonWriter(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASettings, std::u16string_view AIndent,
-              const TQJson* ARoot)
+              const TQJson* ARoot, std::u16string* AOut = nullptr)
       : FBuilder(ABuilder),
+        FOut(AOut),
         FSettings(ASettings),
         FEscaper(ASettings),
         FIndent(AIndent),
@@ -190,6 +284,25 @@ class TJsonWriter {
       if (kFormat && comments) WriteIndent(ALevel);
       FEscaper.Append(FBuilder, kQuote, N->FName.View(), kNameEnd, kValueRoom);
     }
+    // Decimals, which parsed numbers with a fraction become, are tested for
+    // first: a conditional branch learns the mix of numbers and containers in
+    // an array of arrays of numbers better than the switch's jump does.
+    if (N->FDataType == jdtBcd) {
+      WriteDecimal(N);
+    } else {
+      WriteOtherValue<kFormat, kExtras>(N, ALevel);
+    }
+    if (comments && HasCommentIn(N, jcsAfterValue)) {
+      FBuilder.Back(1);  // the comma goes after the comment
+      WriteCommentLines(N);
+      if (kFormat) WriteIndent(ALevel);
+      FBuilder.Cat(u',');
+    }
+  }
+
+  // Any value but a decimal, and its comma.
+  template <bool kFormat, bool kExtras>
+  [[gnu::always_inline]] void WriteOtherValue(const TQJson* N, int ALevel) {
     switch (N->FDataType) {
       case jdtUnknown:
       case jdtNull:
@@ -205,8 +318,7 @@ class TJsonWriter {
       case jdtFloat:
         WriteFloat(N->FValue.f);
         break;
-      case jdtBcd:
-        WriteDecimal(N);
+      case jdtBcd:  // written by WriteNode
         break;
       case jdtBoolean:
         if (N->FValue.b) FBuilder.Cat(u"true,", 5);
@@ -222,12 +334,6 @@ class TJsonWriter {
         WriteObject<kFormat, kExtras>(N, ALevel);
         break;
     }
-    if (comments && HasCommentIn(N, jcsAfterValue)) {
-      FBuilder.Back(1);  // the comma goes after the comment
-      WriteCommentLines(N);
-      if (kFormat) WriteIndent(ALevel);
-      FBuilder.Cat(u',');
-    }
   }
 
   // Scalar elements stay on the array's line; each container element starts
@@ -237,8 +343,8 @@ class TJsonWriter {
     OpenContainer(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    const TQJson* const* const end = N->end();
-    for (const TQJson* const* item = N->begin(); item != end; ++item) {
+    const TQJson* const* const end = ChildrenEnd(N);
+    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -266,8 +372,8 @@ class TJsonWriter {
     const bool comments = kExtras && FWithComment;
     OpenContainer(u'{');
     bool wroteChild = false;
-    const TQJson* const* const end = N->end();
-    for (const TQJson* const* item = N->begin(); item != end; ++item) {
+    const TQJson* const* const end = ChildrenEnd(N);
+    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -289,6 +395,10 @@ class TJsonWriter {
     }
     FBuilder.Cat(u"},", 2);
   }
+
+  // The end of a container's children, read without testing again that it
+  // is a container.
+  static const TQJson* const* ChildrenEnd(const TQJson* N) { return N->FValue.list.items + N->FValue.list.count; }
 
   // A value finds at least kValueRoom units free.
   void OpenContainer(char16_t ABracket) {
@@ -312,10 +422,26 @@ class TJsonWriter {
     if (AItem + 1 != AEnd) __builtin_prefetch(AItem[1]);
   }
 
-  // The builder grows by a fixed block at a time, and a reallocation may copy
-  // the whole text; growing by at least the text's own size instead keeps
-  // the copying of a large document linear in its size.
   void KeepHeadroom() {
+    if (FBuilder.Last() - FBuilder.Current() < kHeadroom) MakeHeadroom();
+  }
+
+  // With an output string, the builder's text but its last unit is moved
+  // there: the builder stays small enough to stay in the cache, and the text
+  // is copied once, from the cache, and not once more at the end. The last
+  // unit stays because it may be a comma to take back. Every other thing
+  // taken back (the blanks after a comment) was written after the last call,
+  // which comes before each child.
+  // Otherwise the builder grows. It grows by a fixed block at a time, and a
+  // reallocation may copy the whole text; growing by at least the text's own
+  // size instead keeps the copying of a large document linear in its size.
+  [[gnu::noinline]] void MakeHeadroom() {
+    if (FOut != nullptr && FBuilder.Position() > 1) {
+      const char16_t last = FBuilder.Current()[-1];
+      FOut->append(FBuilder.Start(), static_cast<size_t>(FBuilder.Position() - 1));
+      FBuilder.Reset();
+      FBuilder.Cat(last);
+    }
     if (FBuilder.Last() - FBuilder.Current() < kHeadroom) FBuilder.IncSize(FBuilder.Position() + kHeadroom);
   }
 
@@ -404,23 +530,25 @@ class TJsonWriter {
   // The packed record of a decimal node: the one place the encoder reads it.
   static const uint8_t (&PackedDecimal(const TQJson* N))[16] { return N->FValue.bcd; }
 
-  void WriteDecimal(const TQJson* N) {
+  [[gnu::always_inline]] void WriteDecimal(const TQJson* N) {
 #if defined(__SSE2__)
     if (char16_t* end = WriteInlineDecimal(PackedDecimal(N), FBuilder.Current())) {
       EndNumber(end);
       return;
     }
 #endif
-    WriteBcd(N->LoadBcd());
-    FBuilder.Cat(u',');
+    WriteBcd(N);
   }
 
-  [[gnu::noinline]] void WriteBcd(const TBcd& AValue) {
+  // A decimal through the general conversion, and its comma.
+  [[gnu::noinline]] void WriteBcd(const TQJson* N) {
+    const TBcd value = N->LoadBcd();
     char16_t text[platform::BcdToStrMaxLength];
-    const size_t length = platform::BcdToChars(AValue, text);
+    const size_t length = platform::BcdToChars(value, text);
     // No length means a malformed record, for which BcdToStr raises.
-    if (length == 0) FBuilder.Cat(platform::BcdToStr(AValue));
+    if (length == 0) FBuilder.Cat(platform::BcdToStr(value));
     else FBuilder.Cat(text, static_cast<int64_t>(length));
+    FBuilder.Cat(u',');
   }
 
   // A line break and the indent of `ALevel`.
@@ -457,6 +585,7 @@ class TJsonWriter {
   }
 
   TDAdevarCatHelperW& FBuilder;
+  std::u16string* const FOut;
   const TJsonEncodeSettings FSettings;
   const TJsonEscaper FEscaper;
   const std::u16string_view FIndent;
@@ -478,33 +607,36 @@ void TQJson::EncodeTo(TDAdevarCatHelperW& ABuilder, TJsonEncodeSettings ASetting
 
 namespace {
 
-// Each thread keeps the builder of its last Encode call, so that encoding
-// over and over writes into storage that is already there instead of growing
-// (and zero-filling and faulting in) fresh storage each time. Storage grown
-// beyond kKeptBuilderUnits is let go after the call.
-constexpr int64_t kKeptBuilderUnits = int64_t{4} << 20;  // 8 MB
+// Each thread keeps the builder of its last Encode call, which holds the end
+// of the text being written while the rest goes to the result string (see
+// TJsonWriter::MakeHeadroom): a window that stays in the cache and needs no
+// growing. A single value too long for it grows it; storage grown beyond
+// kKeptBuilderUnits is let go after the call.
+constexpr int64_t kKeptBuilderUnits = int64_t{1} << 20;  // 2 MB
 
 struct KeptBuilder {
   std::unique_ptr<TDAdevarCatHelperW> builder;
   bool inUse = false;
+  // The length of the thread's last text: repeated calls tend to write texts
+  // of a similar length, and room for it made at once saves growing the
+  // result, which would copy it over and over.
+  size_t lastLength = 0;
 };
 thread_local KeptBuilder tKeptBuilder;
 
 }  // namespace
 
 std::u16string TQJson::Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {
-  auto encode = [&](TDAdevarCatHelperW& ABuilder) {
-    EncodeTo(ABuilder, ASettings, AIndent);
-    ABuilder.Back(1);  // the comma after the root's value
-    return ABuilder.Value();
-  };
   KeptBuilder& kept = tKeptBuilder;
   if (kept.inUse) {  // an Encode within an Encode gets a builder of its own
     TDAdevarCatHelperW builder;
-    return encode(builder);
+    EncodeTo(builder, ASettings, AIndent);
+    builder.Back(1);  // the comma after the root's value
+    return builder.Value();
   }
   if (!kept.builder) kept.builder = std::make_unique<TDAdevarCatHelperW>();
-  kept.builder->Reset();
+  TDAdevarCatHelperW& builder = *kept.builder;
+  builder.Reset();
   kept.inUse = true;
   struct Release {
     KeptBuilder& kept;
@@ -513,7 +645,15 @@ std::u16string TQJson::Encode(TJsonEncodeSettings ASettings, std::u16string_view
       if (kept.builder->Last() - kept.builder->Start() > kKeptBuilderUnits) kept.builder.reset();
     }
   } release{kept};
-  return encode(*kept.builder);
+  std::u16string text;
+  text.reserve(kept.lastLength);
+  TJsonWriter(builder, ASettings, AIndent, this, &text).WriteRoot();
+  builder.Back(1);  // the comma after the root's value
+  text.append(builder.Start(), static_cast<size_t>(builder.Position()));
+  // Room made for a longer text than this one is given back.
+  if (text.capacity() / 2 > text.size()) text.shrink_to_fit();
+  kept.lastLength = text.size();
+  return text;
 }
 
 std::u16string TQJson::Encode(bool ADoFormat, bool ADoEscape, std::u16string_view AIndent) const {

@@ -125,8 +125,8 @@ TEST(Encoder, LargeDocument) {
   EXPECT_EQ(d->Encode({jesDoFormat}, u"    "), formatted + u"\r\n}");
 }
 
-// Encode reuses its storage from call to call, and lets storage of a text
-// over 8 MB go: texts on either side of that, in turns, come out whole.
+// Encode keeps its builder and the length of its last text from call to
+// call: texts of very different lengths, in turns, come out whole.
 TEST(Encoder, RepeatedEncodesOfLargeAndSmallTexts) {
   Doc big = NewDoc();
   big->SetDataType(jdtArray);
