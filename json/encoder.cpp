@@ -343,8 +343,9 @@ class TJsonWriter {
     OpenContainer(u'[');
     bool brokeLine = false;
     bool wroteChild = false;
-    const TQJson* const* const end = ChildrenEnd(N);
-    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
+    const TQJson* const* const first = N->ChildItems();
+    const TQJson* const* const end = first + N->ChildCount();
+    for (const TQJson* const* item = first; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -372,8 +373,9 @@ class TJsonWriter {
     const bool comments = kExtras && FWithComment;
     OpenContainer(u'{');
     bool wroteChild = false;
-    const TQJson* const* const end = ChildrenEnd(N);
-    for (const TQJson* const* item = N->FValue.list.items; item != end; ++item) {
+    const TQJson* const* const first = N->ChildItems();
+    const TQJson* const* const end = first + N->ChildCount();
+    for (const TQJson* const* item = first; item != end; ++item) {
       const TQJson* child = *item;
       PrefetchNext(item, end);
       if (kExtras && IsOmitted(child)) continue;
@@ -395,10 +397,6 @@ class TJsonWriter {
     }
     FBuilder.Cat(u"},", 2);
   }
-
-  // The end of a container's children, read without testing again that it
-  // is a container.
-  static const TQJson* const* ChildrenEnd(const TQJson* N) { return N->FValue.list.items + N->FValue.list.count; }
 
   // A value finds at least kValueRoom units free.
   void OpenContainer(char16_t ABracket) {
