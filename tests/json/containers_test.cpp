@@ -33,10 +33,13 @@ Container ChildrenOf(TQJson* n) {
 // The items' paths below their top node, written with "/" and joined by
 // spaces; by GetItems, and checked against the enumerator's walk.
 std::u16string Listed(const Container& c) {
-  auto where = [](TQJson* n) { return n->GetRelPath(n->Root(), u'/'); };
+  const auto append = [](std::u16string& AList, TQJson* n) {
+    if (!AList.empty()) AList += u' ';
+    AList += n->GetRelPath(n->Root(), u'/');
+  };
   std::u16string byIndex, byWalk;
-  for (int i = 0; i < c->GetCount(); ++i) byIndex += (i ? u" " : u"") + where(c->GetItems(i));
-  for (TQJson* n : *c) byWalk += (byWalk.empty() ? u"" : u" ") + where(n);
+  for (int i = 0; i < c->GetCount(); ++i) append(byIndex, c->GetItems(i));
+  for (TQJson* n : *c) append(byWalk, n);
   EXPECT_EQ(byIndex, byWalk);
   return byIndex;
 }
@@ -44,7 +47,10 @@ std::u16string Listed(const Container& c) {
 // The values of the items, joined by commas.
 std::u16string Values(const Container& c) {
   std::u16string s;
-  for (TQJson* n : *c) s += (s.empty() ? u"" : u",") + n->AsString();
+  for (TQJson* n : *c) {
+    if (!s.empty()) s += u',';
+    s += n->AsString();
+  }
   return s;
 }
 
