@@ -83,12 +83,16 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
 
 // SkipBlanksAndComments with the blanks skipped inline; only a solidus, the
 // start of a comment, goes out of line.
-inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+// `AGuess`, when given, is the length of a gap that this one likely repeats
+// (see SkipBlanksGuessed).
+inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict,
+                   uint32_t* AGuess = nullptr) {
   char16_t c = *p;
   // Units from "!" to U+009F are no blanks: one test passes the usual
   // punctuation, digits and letters on.
   if (static_cast<unsigned>(c) - 0x21u >= 0x7Fu) {
-    SkipBlanks(p);
+    if (AGuess != nullptr) detail::SkipBlanksGuessed(p, *AGuess);
+    else SkipBlanks(p);
     c = *p;
   }
   if (c == u'/') return SkipBlanksAndComments(p, AComment, AComma, AStrict);
@@ -435,7 +439,7 @@ inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view A
     if (*q == u'"' && q[1] == u':') {
       SetParsedName(AContext, std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
       p = q + 2;
-      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.NameGap);
       AContext.Comment.clear();
       return jpcOk;
     }
@@ -497,7 +501,10 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
                                                         TQJsonDataType AKind, TQJsonPool* APlainPool) {
   const char16_t closer = AKind == jdtObject ? u'}' : u']';
   ++p;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+  uint32_t& openingGap = AContext.OpeningGap(AContext.Depth);
+  SkipGap(p, AContext.Comment, 0, AContext.Strict, &openingGap);  // a comment here is the first child's
+  // Pretty-printed text puts each child on a line of its own, indented alike.
+  uint32_t childGap = openingGap;
   while (*p != 0 && *p != closer) {
     TQJson* child = AddParsedChild(AContext, APlainPool);
     if (!AContext.Comment.empty()) {
@@ -510,7 +517,7 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
     if (code != jpcOk) return code;
     if (*p == u',') {
       ++p;
-      code = SkipGap(p, AContext.Comment, u',', AContext.Strict);  // a comment here is the next child's
+      code = SkipGap(p, AContext.Comment, u',', AContext.Strict, &childGap);  // a comment here is the next child's
       if (code != jpcOk) return code;
     } else {
       AContext.Comment.clear();  // one after a nested closer is dropped
@@ -520,7 +527,7 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
   if (code != jpcOk) return code;
   if (*p != closer) return jpcNoValue;
   ++p;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.ClosingGap(AContext.Depth - 1));
   return jpcOk;
 }
 
@@ -680,6 +687,10 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     int64_t integer;
     __m128i record;
     const detail::TShortNumber form = detail::ReadShortNumber(end, integer, record);
+    // Pretty-printed text has blanks before a closer.
+    if (form != detail::snNone && !IsValueEnd(*end) && IsBlank(*end)) {
+      detail::SkipBlanksGuessed(end, AContext.ClosingGap(AContext.Depth));
+    }
     if (form != detail::snNone && IsValueEnd(*end)) {
       if (form == detail::snInteger) {
         FValue.i = integer;

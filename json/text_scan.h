@@ -45,6 +45,23 @@ inline unsigned AsciiBlankMask(const char16_t* p) {
   const __m128i tab = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\t'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(spaces, lf), _mm_or_si128(cr, tab))));
 }
+
+// The units of two blocks at `p` packed to bytes with signed saturation:
+// units up to 0x7F keep their value and all others become 0x7F or 0x80, so
+// an ASCII byte other than those two stands for that very unit.
+inline __m128i PackedUnits(const char16_t* p) {
+  const auto* b = reinterpret_cast<const __m128i*>(p);
+  return _mm_packs_epi16(_mm_loadu_si128(b), _mm_loadu_si128(b + 1));
+}
+
+// A bit per unit of the 16 packed in `v`: set where the unit is tab, LF, CR or space.
+inline unsigned PackedBlankBits(__m128i v) {
+  const __m128i spaces = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+  const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+  const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(spaces, lf), _mm_or_si128(cr, tab))));
+}
 #endif
 
 // Moves `p` past white space in NUL-terminated text.
@@ -64,6 +81,29 @@ inline void SkipBlanks(const char16_t*& p) {
   }
 #endif
   while (IsBlank(*p)) ++p;
+}
+
+// SkipBlanks for a gap that mostly repeats one before it, as indents in
+// pretty-printed text do: `AGuess`, the length of that gap, is tried first,
+// so that when it fits the cursor moves on at once and the scan only
+// confirms it. `AGuess` becomes the length found.
+inline void SkipBlanksGuessed(const char16_t*& p, uint32_t& AGuess) {
+#ifdef VOZAZ_SSE2_SCAN
+  constexpr uint32_t kWindow = 32;
+  if (AGuess < kWindow && (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - kWindow * sizeof(char16_t)) {
+    const uint32_t blank = PackedBlankBits(PackedUnits(p)) | PackedBlankBits(PackedUnits(p + 16)) << 16;
+    // The guessed units blank, the one after them not.
+    const uint32_t probe = (2u << AGuess) - 1;
+    const char16_t after = p[AGuess];
+    if ((blank & probe) == probe >> 1 && after != 0xA0 && after != 0x3000) {
+      p += AGuess;
+      return;
+    }
+  }
+#endif
+  const char16_t* const start = p;
+  SkipBlanks(p);
+  AGuess = static_cast<uint32_t>(p - start);
 }
 
 // The first unit at or after `p` that is `AQuote`, a backslash or NUL, in
