@@ -76,10 +76,11 @@ struct TQJson::TParseContext {
   detail::ParsedNames Names;
   // The lengths of gaps that the next gap of the same place likely repeats
   // (see SkipBlanksGuessed): after a member name's colon; by nesting depth,
-  // after the opener of a container and before its closer.
+  // before a child of a container (after the opener or a comma) and before
+  // its closer.
   uint32_t NameGap = 0;
   static constexpr unsigned kGuessedDepths = 64;
-  uint32_t& OpeningGap(int ADepth) { return FOpeningGaps[static_cast<unsigned>(ADepth) % kGuessedDepths]; }
+  uint32_t& ChildGap(int ADepth) { return FChildGaps[static_cast<unsigned>(ADepth) % kGuessedDepths]; }
   uint32_t& ClosingGap(int ADepth) { return FClosingGaps[static_cast<unsigned>(ADepth) % kGuessedDepths]; }
   int Depth = 0;
   int MaxDepth;
@@ -97,7 +98,7 @@ struct TQJson::TParseContext {
 
  private:
   std::optional<dadevar::TDAdevarCatHelperW> FBuilder;
-  uint32_t FOpeningGaps[kGuessedDepths] = {};
+  uint32_t FChildGaps[kGuessedDepths] = {};
   uint32_t FClosingGaps[kGuessedDepths] = {};
   TQJsonPool* FPlainPool = nullptr;
   bool FPlainPoolKnown = false;

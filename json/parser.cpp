@@ -501,10 +501,9 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
                                                         TQJsonDataType AKind, TQJsonPool* APlainPool) {
   const char16_t closer = AKind == jdtObject ? u'}' : u']';
   ++p;
-  uint32_t& openingGap = AContext.OpeningGap(AContext.Depth);
-  SkipGap(p, AContext.Comment, 0, AContext.Strict, &openingGap);  // a comment here is the first child's
-  // Pretty-printed text puts each child on a line of its own, indented alike.
-  uint32_t childGap = openingGap;
+  // Pretty-printed text puts each child on a line of its own, indented by
+  // its depth. A comment here is the first child's.
+  SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.ChildGap(AContext.Depth));
   while (*p != 0 && *p != closer) {
     TQJson* child = AddParsedChild(AContext, APlainPool);
     if (!AContext.Comment.empty()) {
@@ -517,7 +516,8 @@ int TQJson::ParseElement(TParseContext& AContext, const char16_t*& p, TQJsonData
     if (code != jpcOk) return code;
     if (*p == u',') {
       ++p;
-      code = SkipGap(p, AContext.Comment, u',', AContext.Strict, &childGap);  // a comment here is the next child's
+      // A comment here is the next child's.
+      code = SkipGap(p, AContext.Comment, u',', AContext.Strict, &AContext.ChildGap(AContext.Depth));
       if (code != jpcOk) return code;
     } else {
       AContext.Comment.clear();  // one after a nested closer is dropped
@@ -687,11 +687,12 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     int64_t integer;
     __m128i record;
     const detail::TShortNumber form = detail::ReadShortNumber(end, integer, record);
-    // Pretty-printed text has blanks before a closer.
-    if (form != detail::snNone && !IsValueEnd(*end) && IsBlank(*end)) {
+    bool ended = form != detail::snNone && IsValueEnd(*end);
+    if (form != detail::snNone && !ended && IsBlank(*end)) {  // pretty-printed text has blanks before a closer
       detail::SkipBlanksGuessed(end, AContext.ClosingGap(AContext.Depth));
+      ended = IsValueEnd(*end);
     }
-    if (form != detail::snNone && IsValueEnd(*end)) {
+    if (ended) {
       if (form == detail::snInteger) {
         FValue.i = integer;
         FDataType = jdtInteger;
