@@ -95,10 +95,9 @@ inline void SkipBlanksGuessed(const char16_t*& p, uint32_t& AGuess) {
   constexpr uint32_t kWindow = 32;
   if (AGuess < kWindow && BytesInPage<kWindow * sizeof(char16_t)>(p)) {
     const uint32_t blank = PackedBlankBits(PackedUnits(p)) | PackedBlankBits(PackedUnits(p + 16)) << 16;
-    // The guessed units blank, the one after them not.
+    // The guessed units blank, the one after them not (and so within the text).
     const uint32_t probe = (2u << AGuess) - 1;
-    const char16_t after = p[AGuess];
-    if ((blank & probe) == probe >> 1 && after != 0xA0 && after != 0x3000) {
+    if ((blank & probe) == probe >> 1 && p[AGuess] != 0xA0 && p[AGuess] != 0x3000) {
       p += AGuess;
       return;
     }
