@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <optional>
@@ -73,6 +74,14 @@ struct TQJson::TParseContext {
   detail::ParsedChildStack Children;
   // The long member names read so far.
   detail::ParsedNames Names;
+  // The lengths of gaps that the next gap of the same place likely repeats
+  // (see SkipBlanksGuessed): after a member name's colon; by nesting depth,
+  // before a child of a container (after the opener or a comma) and before
+  // its closer.
+  uint32_t NameGap = 0;
+  static constexpr unsigned kGuessedDepths = 64;
+  uint32_t& ChildGap(int ADepth) { return FChildGaps[static_cast<unsigned>(ADepth) % kGuessedDepths]; }
+  uint32_t& ClosingGap(int ADepth) { return FClosingGaps[static_cast<unsigned>(ADepth) % kGuessedDepths]; }
   int Depth = 0;
   int MaxDepth;
   bool Strict;
@@ -89,6 +98,8 @@ struct TQJson::TParseContext {
 
  private:
   std::optional<dadevar::TDAdevarCatHelperW> FBuilder;
+  uint32_t FChildGaps[kGuessedDepths] = {};
+  uint32_t FClosingGaps[kGuessedDepths] = {};
   TQJsonPool* FPlainPool = nullptr;
   bool FPlainPoolKnown = false;
 };

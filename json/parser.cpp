@@ -83,12 +83,16 @@ int SkipBlanksAndComments(const char16_t*& p, std::u16string& AComment, char16_t
 
 // SkipBlanksAndComments with the blanks skipped inline; only a solidus, the
 // start of a comment, goes out of line.
-inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict) {
+// `AGuess`, when given, is the length of a gap that this one likely repeats
+// (see SkipBlanksGuessed).
+inline int SkipGap(const char16_t*& p, std::u16string& AComment, char16_t AComma, bool AStrict,
+                   uint32_t* AGuess = nullptr) {
   char16_t c = *p;
   // Units from "!" to U+009F are no blanks: one test passes the usual
   // punctuation, digits and letters on.
   if (static_cast<unsigned>(c) - 0x21u >= 0x7Fu) {
-    SkipBlanks(p);
+    if (AGuess != nullptr) detail::SkipBlanksGuessed(p, *AGuess);
+    else SkipBlanks(p);
     c = *p;
   }
   if (c == u'/') return SkipBlanksAndComments(p, AComment, AComma, AStrict);
@@ -437,7 +441,7 @@ inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view A
     if (*q == u'"' && q[1] == u':') {
       SetParsedName(AContext, std::u16string_view(p + 1, static_cast<size_t>(q - p - 1)));
       p = q + 2;
-      SkipGap(p, AContext.Comment, 0, AContext.Strict);
+      SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.NameGap);
       AContext.Comment.clear();
       return jpcOk;
     }
@@ -517,7 +521,8 @@ template <TQJsonDataType kKind, bool kNestedFirst>
     if (code != jpcOk) return code;
     if (*p == u',') {
       ++p;
-      code = SkipGap(p, AContext.Comment, u',', AContext.Strict);  // a comment here is the next child's
+      // A comment here is the next child's.
+      code = SkipGap(p, AContext.Comment, u',', AContext.Strict, &AContext.ChildGap(AContext.Depth));
       if (code != jpcOk) return code;
     } else {
       AContext.Comment.clear();  // one after a nested closer is dropped
@@ -527,7 +532,7 @@ template <TQJsonDataType kKind, bool kNestedFirst>
   if (code != jpcOk) return code;
   if (*p != closer) return jpcNoValue;
   ++p;
-  SkipGap(p, AContext.Comment, 0, AContext.Strict);
+  SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.ClosingGap(AContext.Depth - 1));
   return jpcOk;
 }
 
@@ -548,7 +553,9 @@ int TQJson::ParseBody(TParseContext& AContext, const char16_t*& p) {
   int code;
   try {
     ++p;
-    SkipGap(p, AContext.Comment, 0, AContext.Strict);  // a comment here is the first child's
+    // Pretty-printed text puts each child on a line of its own, indented by
+    // its depth. A comment here is the first child's.
+    SkipGap(p, AContext.Comment, 0, AContext.Strict, &AContext.ChildGap(AContext.Depth));
     // Arrays of containers and arrays of scalars read their children in
     // loops of their own: the tests on each child's first unit then take
     // the same way from one child to the next, as nested arrays (pairs of
@@ -695,7 +702,12 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
     int64_t integer;
     __m128i record;
     const detail::TShortNumber form = detail::ReadShortNumber(end, integer, record);
-    if (form != detail::snNone && IsValueEnd(*end)) {
+    bool ended = form != detail::snNone && IsValueEnd(*end);
+    if (form != detail::snNone && !ended && IsBlank(*end)) {  // pretty-printed text has blanks before a closer
+      detail::SkipBlanksGuessed(end, AContext.ClosingGap(AContext.Depth));
+      ended = IsValueEnd(*end);
+    }
+    if (ended) {
       if (form == detail::snInteger) {
         FValue.i = integer;
         FDataType = jdtInteger;

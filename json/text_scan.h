@@ -31,10 +31,13 @@ inline bool IsBlank(char16_t c) {
 #ifdef VOZAZ_SSE2_SCAN
 constexpr uintptr_t kPageSize = 4096;
 
-// True when 16 bytes at `p` lie in one page.
-inline bool BlockInPage(const char16_t* p) {
-  return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - 16;
+// True when `ABytes` bytes at `p` lie in one page.
+template <uintptr_t ABytes>
+inline bool BytesInPage(const char16_t* p) {
+  return (reinterpret_cast<uintptr_t>(p) & (kPageSize - 1)) <= kPageSize - ABytes;
 }
+// True when 16 bytes at `p` lie in one page.
+inline bool BlockInPage(const char16_t* p) { return BytesInPage<16>(p); }
 
 // A bit pair per code unit of the block at `p`: set where the unit is tab, LF, CR or space.
 inline unsigned AsciiBlankMask(const char16_t* p) {
@@ -43,6 +46,23 @@ inline unsigned AsciiBlankMask(const char16_t* p) {
   const __m128i lf = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\n'));
   const __m128i cr = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\r'));
   const __m128i tab = _mm_cmpeq_epi16(v, _mm_set1_epi16(u'\t'));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(spaces, lf), _mm_or_si128(cr, tab))));
+}
+
+// The units of two blocks at `p` packed to bytes with signed saturation:
+// units up to 0x7F keep their value and all others become 0x7F or 0x80, so
+// an ASCII byte other than those two stands for that very unit.
+inline __m128i PackedUnits(const char16_t* p) {
+  const auto* b = reinterpret_cast<const __m128i*>(p);
+  return _mm_packs_epi16(_mm_loadu_si128(b), _mm_loadu_si128(b + 1));
+}
+
+// A bit per unit of the 16 packed in `v`: set where the unit is tab, LF, CR or space.
+inline unsigned PackedBlankBits(__m128i v) {
+  const __m128i spaces = _mm_cmpeq_epi8(v, _mm_set1_epi8(' '));
+  const __m128i lf = _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'));
+  const __m128i cr = _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'));
+  const __m128i tab = _mm_cmpeq_epi8(v, _mm_set1_epi8('\t'));
   return static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(spaces, lf), _mm_or_si128(cr, tab))));
 }
 #endif
@@ -66,24 +86,55 @@ inline void SkipBlanks(const char16_t*& p) {
   while (IsBlank(*p)) ++p;
 }
 
-// The first unit at or after `p` that is `AQuote`, a backslash or NUL, in
-// NUL-terminated text.
-inline const char16_t* FindQuoteOrEscape(const char16_t* p, char16_t AQuote) {
+// SkipBlanks for a gap that mostly repeats one before it, as indents in
+// pretty-printed text do: `AGuess`, the length of that gap, is tried first,
+// so that when it fits the cursor moves on at once and the scan only
+// confirms it. `AGuess` becomes the length found.
+inline void SkipBlanksGuessed(const char16_t*& p, uint32_t& AGuess) {
 #ifdef VOZAZ_SSE2_SCAN
-  const __m128i quote = _mm_set1_epi16(static_cast<short>(AQuote));
-  const __m128i backslash = _mm_set1_epi16(u'\\');
-  const __m128i zero = _mm_setzero_si128();
-  while (BlockInPage(p)) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(v, quote), _mm_cmpeq_epi16(v, backslash)),
-                                     _mm_cmpeq_epi16(v, zero));
-    const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
-    if (mask != 0) return p + static_cast<unsigned>(__builtin_ctz(mask)) / 2;
-    p += 8;
+  constexpr uint32_t kWindow = 32;
+  if (AGuess < kWindow && BytesInPage<kWindow * sizeof(char16_t)>(p)) {
+    const uint32_t blank = PackedBlankBits(PackedUnits(p)) | PackedBlankBits(PackedUnits(p + 16)) << 16;
+    // The guessed units blank, the one after them not (and so within the text).
+    const uint32_t probe = (2u << AGuess) - 1;
+    if ((blank & probe) == probe >> 1 && p[AGuess] != 0xA0 && p[AGuess] != 0x3000) {
+      p += AGuess;
+      return;
+    }
   }
 #endif
+  const char16_t* const start = p;
+  SkipBlanks(p);
+  AGuess = static_cast<uint32_t>(p - start);
+}
+
+// The first unit at or after `p` that is `AQuote`, a backslash or NUL, in
+// NUL-terminated text. `AQuote` is an ASCII unit.
+inline const char16_t* FindQuoteOrEscape(const char16_t* p, char16_t AQuote) {
+#ifdef VOZAZ_SSE2_SCAN
+  // Sixteen units a step: most names and short strings end in the first.
+  const __m128i quote = _mm_set1_epi8(static_cast<char>(AQuote));
+  const __m128i backslash = _mm_set1_epi8('\\');
+  const __m128i zero = _mm_setzero_si128();
+  for (;;) {
+    while (BytesInPage<32>(p)) {
+      const __m128i v = PackedUnits(p);
+      const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash)),
+                                       _mm_cmpeq_epi8(v, zero));
+      const auto mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      if (mask != 0) return p + __builtin_ctz(mask);
+      p += 16;
+    }
+    // Near the end of the page: unit by unit into the next one.
+    do {
+      if (*p == AQuote || *p == u'\\' || *p == 0) return p;
+      ++p;
+    } while (!BytesInPage<32>(p));
+  }
+#else
   while (*p != AQuote && *p != u'\\' && *p != 0) ++p;
   return p;
+#endif
 }
 
 // The first NUL among the `n` units at `p`, or null; reads nothing past p[n - 1].

@@ -279,6 +279,39 @@ TEST(ParserScan, BlankRunsAndStringsOfEveryLength) {
   }
 }
 
+// The scan for a string's end, at every length and offset before the end of
+// a page that may be read, past which is one that may not: it stops at the
+// first quote, backslash or end, and at no unit that only shares their low
+// byte or saturates near them.
+TEST(ParserScan, StringEndScanStopsOnlyAtQuoteEscapeOrEnd) {
+  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  ASSERT_NE(map, MAP_FAILED);
+  auto* base = static_cast<char*>(map);
+  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+  auto* const pageEnd = reinterpret_cast<char16_t*>(base + page);
+
+  const std::u16string fillers = u"a \u0122\u2222\uFF22\u015C\u8000\u7F5C\u0100\uFFFF\u00A2";
+  const std::u16string stops[] = {u"\"", u"'", u"\\", u""};
+  std::mt19937 random(20261216);
+  for (int round = 0; round < 3000; ++round) {
+    std::u16string text;
+    for (size_t n = random() % 40; n > 0; --n) text += fillers[random() % fillers.size()];
+    const size_t length = text.size();
+    text += stops[random() % std::size(stops)];
+    const size_t offset = random() % 40;  // units between the terminator and the end of the page
+    char16_t* const start = pageEnd - offset - text.size() - 1;
+    std::memcpy(start, text.c_str(), (text.size() + 1) * sizeof(char16_t));
+    for (const char16_t quote : {u'"', u'\''}) {
+      SCOPED_TRACE(::testing::Message() << "length " << length << ", offset " << offset << ", text " << Utf8(text));
+      const char16_t* expected = start;
+      while (*expected != quote && *expected != u'\\' && *expected != 0) ++expected;
+      EXPECT_EQ(detail::FindQuoteOrEscape(start, quote), expected);
+    }
+  }
+  munmap(map, 2 * page);
+}
+
 // Texts placed so that their last unit is the last one before a page the
 // process may not read; a scan that loaded past the text would fault.
 TEST(ParserScan, TextsEndingAtUnreadableMemory) {
