@@ -139,10 +139,17 @@ void RecycleNode(TQJson* AJson) {
         const int count = ANode->ChildCount();
         for (int i = 0; i < count; ++i) {
           Prefetch(items, i, count);
-          Delete(items[i]);
+          TQJson* child = items[i];
+          // Leaves, most nodes, are freed here rather than by a call.
+          if (TQJson::IsContainerKind(child->FDataType)) Delete(child);
+          else FreeLeaf(child);
         }
         ANode->ForgetChildren();
       }
+      FreeLeaf(ANode);
+    }
+    // A node without children left.
+    static void FreeLeaf(TQJson* ANode) {
       if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
       else delete ANode;
     }
