@@ -3,8 +3,6 @@
 // against the same documents written without gaps.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <iterator>
@@ -25,12 +23,8 @@ namespace {
 // offset before the end of a page that may be read, past which is one that
 // may not.
 TEST(ParserGap, GuessedSkipEndsWhereThePlainSkipEnds) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* base = static_cast<char*>(map);
-  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
-  auto* const pageEnd = reinterpret_cast<char16_t*>(base + page);
+  const GuardedPage guarded;
+  char16_t* const pageEnd = guarded.End();
 
   const std::u16string blanks = u" \t\r\n\u00A0\u3000";
   const std::u16string enders[] = {u"x", u"\u00A1", u"\u2FFF", u"\u8020", u"\uFF20", u"", u"/", u"\u0120 "};
@@ -65,7 +59,6 @@ TEST(ParserGap, GuessedSkipEndsWhereThePlainSkipEnds) {
       EXPECT_EQ(found, static_cast<uint32_t>(expected - start));
     }
   }
-  munmap(map, 2 * page);
 }
 
 // A random document written twice: without gaps, and pretty-printed with

@@ -3,8 +3,6 @@
 // memory the process may not read.
 #include <gtest/gtest.h>
 
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <iterator>
@@ -284,12 +282,8 @@ TEST(ParserScan, BlankRunsAndStringsOfEveryLength) {
 // first quote, backslash or end, and at no unit that only shares their low
 // byte or saturates near them.
 TEST(ParserScan, StringEndScanStopsOnlyAtQuoteEscapeOrEnd) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* base = static_cast<char*>(map);
-  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
-  auto* const pageEnd = reinterpret_cast<char16_t*>(base + page);
+  const GuardedPage guarded;
+  char16_t* const pageEnd = guarded.End();
 
   const std::u16string fillers = u"a \u0122\u2222\uFF22\u015C\u8000\u7F5C\u0100\uFFFF\u00A2";
   const std::u16string stops[] = {u"\"", u"'", u"\\", u""};
@@ -309,17 +303,12 @@ TEST(ParserScan, StringEndScanStopsOnlyAtQuoteEscapeOrEnd) {
       EXPECT_EQ(detail::FindQuoteOrEscape(start, quote), expected);
     }
   }
-  munmap(map, 2 * page);
 }
 
 // Texts placed so that their last unit is the last one before a page the
 // process may not read; a scan that loaded past the text would fault.
 TEST(ParserScan, TextsEndingAtUnreadableMemory) {
-  const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-  void* map = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  ASSERT_NE(map, MAP_FAILED);
-  auto* base = static_cast<char*>(map);
-  ASSERT_EQ(mprotect(base + page, page, PROT_NONE), 0);
+  const GuardedPage guarded;
   const std::u16string texts[] = {u"[1, 22, 333]",           u"  \"text\"   ",          u"12345.678901234567",
                                   u"[\"a\\tb\",   true]",   u"{\"name\":\"value\"}        ", u"[-65.613616999999977]",
                                   u"[1234567890123456]",     u"[0.5,-7]"};
@@ -328,7 +317,7 @@ TEST(ParserScan, TextsEndingAtUnreadableMemory) {
     TQJson expected;
     expected.Parse(text);
     // Without a terminator: Parse(p, l) may read only the l units given.
-    auto* unterminated = reinterpret_cast<char16_t*>(base + page) - text.size();
+    auto* unterminated = guarded.End() - text.size();
     std::memcpy(unterminated, text.data(), text.size() * sizeof(char16_t));
     TQJson a;
     a.Parse(unterminated, static_cast<int64_t>(text.size()));
@@ -340,7 +329,6 @@ TEST(ParserScan, TextsEndingAtUnreadableMemory) {
     b.Parse(terminated, -1);
     EXPECT_EQ(b.Value(), expected.Value());
   }
-  munmap(map, 2 * page);
 }
 
 }  // namespace

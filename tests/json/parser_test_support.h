@@ -2,13 +2,41 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "json/vozaz.h"
 #include "platform/utf.h"
 
 namespace vozaz::testing {
+
+// A readable page followed by one the process may not read: a text placed to
+// end at End() turns any read past it into a fault.
+class GuardedPage {
+ public:
+  GuardedPage() : FPage(static_cast<size_t>(sysconf(_SC_PAGESIZE))) {
+    void* map = mmap(nullptr, 2 * FPage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) throw std::runtime_error("no memory for a guarded page");
+    FBase = static_cast<char*>(map);
+    if (mprotect(FBase + FPage, FPage, PROT_NONE) != 0) {
+      munmap(FBase, 2 * FPage);
+      throw std::runtime_error("the guard page cannot be protected");
+    }
+  }
+  ~GuardedPage() { munmap(FBase, 2 * FPage); }
+  GuardedPage(const GuardedPage&) = delete;
+  GuardedPage& operator=(const GuardedPage&) = delete;
+
+  // The first unit past the readable page.
+  char16_t* End() const { return reinterpret_cast<char16_t*>(FBase + FPage); }
+
+ private:
+  size_t FPage;
+  char* FBase = nullptr;
+};
 
 // Sets StrictJson for the lifetime of the object.
 class ScopedStrict {
