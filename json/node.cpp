@@ -344,12 +344,11 @@ void TQJson::FitChildList() {
   ChildList& l = FValue.list;
   const size_t used = sizeof(TQJson*) * static_cast<size_t>(l.count);
   const size_t held = sizeof(TQJson*) * static_cast<size_t>(l.capacity);
-  if (l.capacity != 0 && l.count <= kInlineChildren) {
+  if (l.capacity != 0 && l.count <= kInlineChildren) {  // the children fit the node
     TQJson** const items = l.items;
-    const int count = l.count;
-    for (int i = 0; i < count; ++i) FValue.inlineItems[i] = items[i];
-    FChildrenInline = true;
-    FInlineCount = static_cast<uint8_t>(count);
+    const auto count = static_cast<size_t>(l.count);
+    l = ChildList{nullptr, 0, 0};
+    TryAppendInline(items, count);
     detail::FreeSmallBlock(items, held);
     return;
   }
