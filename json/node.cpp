@@ -133,7 +133,7 @@ void RecycleNode(TQJson* AJson) {
     // without the virtual destructor and the operator delete behind it, by
     // their work done inline (see Free); any other node is deleted as usual,
     // to run its own destructor.
-    static void Delete(TQJson* ANode) {
+    static void Delete(TQJson* ANode, NodeName::ReleaseBatch& ANames) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
@@ -141,23 +141,25 @@ void RecycleNode(TQJson* AJson) {
           Prefetch(items, i, count);
           TQJson* child = items[i];
           // Leaves, most nodes, are freed here rather than by a call.
-          if (TQJson::IsContainerKind(child->FDataType)) Delete(child);
-          else FreeLeaf(child);
+          if (TQJson::IsContainerKind(child->FDataType)) Delete(child, ANames);
+          else FreeLeaf(child, ANames);
         }
         ANode->ForgetChildren();
       }
-      FreeLeaf(ANode);
+      FreeLeaf(ANode, ANames);
     }
     // A node without children left.
-    static void FreeLeaf(TQJson* ANode) {
-      if (typeid(*ANode) == typeid(TQJson)) Free(ANode);
+    static void FreeLeaf(TQJson* ANode, NodeName::ReleaseBatch& ANames) {
+      if (typeid(*ANode) == typeid(TQJson)) Free(ANode, ANames);
       else delete ANode;
     }
     // What the destructor and operator delete do for a node of exactly this
-    // class whose children are gone, inline.
-    static void Free(TQJson* ANode) noexcept {
+    // class whose children are gone, inline; a shared name is let go through
+    // ANames.
+    static void Free(TQJson* ANode, NodeName::ReleaseBatch& ANames) noexcept {
       ANode->FreeValue();
       ANode->DropExtras();
+      ANode->FName.ReleaseInto(ANames);
       ANode->FName.~NodeName();
       detail::FreeNodeBlock(ANode);
     }
@@ -167,7 +169,7 @@ void RecycleNode(TQJson* AJson) {
     static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
     // Gives a node and all below it to APool, children first, as long as it
     // keeps them; the rest is deleted.
-    static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain) {
+    static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
@@ -175,10 +177,10 @@ void RecycleNode(TQJson* AJson) {
           Prefetch(items, i, count);
           TQJson* child = items[i];
           if (PoolFrees(APool, APlain)) {
-            Delete(child);
+            Delete(child, ANames);
           } else {
             child->FParent = nullptr;
-            Recycle(child, APool, APlain);
+            Recycle(child, APool, APlain, ANames);
           }
         }
         ANode->ForgetChildren();
@@ -186,22 +188,35 @@ void RecycleNode(TQJson* AJson) {
       // A node that will not be kept is freed as it is: clearing it first
       // would be wasted work. Events of the pool's user see it cleared.
       if (PoolFrees(APool, APlain)) {
-        Delete(ANode);
+        Delete(ANode, ANames);
         return;
       }
       ANode->SetDataType(jdtNull);
-      if (!ANode->FName.Empty()) ANode->SetName(std::u16string_view());  // SetName leaves an empty name as it is
+      // The name is emptied as the Name setter would; for a node of exactly
+      // this class, whose NodeNamed does nothing, a shared name goes through
+      // the batch.
+      if (!ANode->FName.Empty()) {
+        if (typeid(*ANode) == typeid(TQJson)) {
+          ANode->FName.ReleaseInto(ANames);
+          ANode->FNameHashed = false;
+        } else {
+          ANode->SetName(std::u16string_view());
+        }
+      }
       // A recycled node must not carry its former document's comment or
       // user data into the next document that takes it from the pool.
       ANode->DropExtras();
       ANode->FCommentStyle = jcsInherited;
       if (!APlain) APool->Push(ANode);
-      else if (!APool->TryKeep(ANode)) Delete(ANode);  // filled up meanwhile: freed as its free event would
+      else if (!APool->TryKeep(ANode)) Delete(ANode, ANames);  // filled up meanwhile: freed as its free event would
     }
   };
+  // The names of a subtree's nodes are mostly shared: they are counted down
+  // together when the subtree is gone.
+  NodeName::ReleaseBatch names;
   TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
-  if (pool == nullptr) Subtree::Delete(AJson);
-  else Subtree::Recycle(AJson, pool, detail::PoolIsPlain(pool));
+  if (pool == nullptr) Subtree::Delete(AJson, names);
+  else Subtree::Recycle(AJson, pool, detail::PoolIsPlain(pool), names);
 }
 
 inline void TQJson::InitValue(TQJsonDataType K) {

@@ -114,6 +114,53 @@ class NodeName {
     SetBlock(ABlock, kSharedTag);
   }
 
+  // Counts down shared blocks for many names at once. Each count-down of a
+  // shared block is an atomic step, which on x86 also waits for all earlier
+  // stores; a document's teardown would take one for most of its named
+  // nodes, all on a few blocks. Released names are tallied here by block
+  // instead, and each block is counted down once per run of its names, at
+  // the latest when the batch ends. A block lives on until then.
+  class ReleaseBatch {
+   public:
+    ReleaseBatch() = default;
+    ReleaseBatch(const ReleaseBatch&) = delete;
+    ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+    ~ReleaseBatch() {
+      for (Tally& t : FTallies) CountDown(t);
+    }
+
+    void Add(HeapBlock* ABlock) noexcept {
+      Tally& t = FTallies[(reinterpret_cast<uintptr_t>(ABlock) >> 4) % kTallies];
+      if (t.block != ABlock) {
+        CountDown(t);
+        t.block = ABlock;
+      }
+      ++t.count;
+    }
+
+   private:
+    static constexpr size_t kTallies = 128;
+    struct Tally {
+      HeapBlock* block = nullptr;
+      uint32_t count = 0;
+    };
+    static void CountDown(Tally& t) noexcept {
+      if (t.count == 0) return;
+      CountDownShared(t.block, t.count);
+      t.count = 0;
+    }
+    Tally FTallies[kTallies];
+  };
+  // Empties the name, letting go of its block as the destructor would, a
+  // shared block through ABatch.
+  void ReleaseInto(ReleaseBatch& ABatch) noexcept {
+    if (IsHeap()) {
+      if (FUnits[kInlineCapacity] == kSharedTag) ABatch.Add(Block());
+      else detail::FreeSmallBlock(Block(), BlockBytes(Length()));
+    }
+    SetInlineLength(0);
+  }
+
   friend bool operator==(const NodeName& a, std::u16string_view b) noexcept { return a.View() == b; }
 
  private:
@@ -168,15 +215,20 @@ class NodeName {
     FUnits[kInlineCapacity] = ATag;
   }
   // An own block is freed by the length kept in the field, which spares a
-  // read of the block; a shared one when its last owner lets it go. A sole
-  // owner needs no atomic step: nobody else can reach the block to add one.
+  // read of the block; a shared one when its last owner lets it go.
   void Release() noexcept {
     if (!IsHeap()) return;
-    HeapBlock* block = Block();
-    if (FUnits[kInlineCapacity] == kSharedTag && block->owners.load(std::memory_order_acquire) != 1 &&
-        block->owners.fetch_sub(1, std::memory_order_acq_rel) != 1)
+    if (FUnits[kInlineCapacity] == kSharedTag) CountDownShared(Block(), 1);
+    else detail::FreeSmallBlock(Block(), BlockBytes(Length()));
+  }
+  // Takes ACount owners off a shared block, freeing it when they were the
+  // last. Owners that hold every count need no atomic step: nobody else can
+  // reach the block to add one.
+  static void CountDownShared(HeapBlock* ABlock, uint32_t ACount) noexcept {
+    if (ABlock->owners.load(std::memory_order_acquire) != ACount &&
+        ABlock->owners.fetch_sub(ACount, std::memory_order_acq_rel) != ACount)
       return;
-    detail::FreeSmallBlock(block, BlockBytes(Length()));
+    detail::FreeSmallBlock(ABlock, BlockBytes(ABlock->length));
   }
 
   char16_t FUnits[kInlineCapacity + 1];

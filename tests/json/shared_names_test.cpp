@@ -137,3 +137,24 @@ TEST(SharedNames, DocumentsSharingNamesDieOnTwoThreads) {
     other.join();
   }
 }
+
+// A teardown lets go of many names at once: here more distinct shared names
+// than it tallies together, each met again in every object, while a detached
+// object still holds its own share of every block.
+TEST(SharedNames, TeardownOfManyAlternatingNamesLeavesOtherOwnersTheirs) {
+  std::u16string object = u"{";
+  for (int i = 0; i < 300; ++i) {
+    if (i != 0) object += u",";
+    object += u"\"shared_member_" + platform::IntToStr(i) + u"\":" + platform::IntToStr(i);
+  }
+  object += u"}";
+  auto* doc = new TQJson();
+  doc->Parse(u"[" + object + u"," + object + u"," + object + u"]");
+  TQJson* kept = doc->Items(1);
+  kept->Detach();
+  delete doc;
+  ASSERT_EQ(kept->Count(), 300);
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(kept->Items(i)->Name(), u"shared_member_" + platform::IntToStr(i));
+  EXPECT_NE(kept->ItemByName(u"shared_member_299"), nullptr);
+  delete kept;
+}
