@@ -125,31 +125,41 @@ class NodeName {
     ReleaseBatch() = default;
     ReleaseBatch(const ReleaseBatch&) = delete;
     ReleaseBatch& operator=(const ReleaseBatch&) = delete;
+    // Only the tallies in use are visited: a batch often ends after a few
+    // names, as when each record of a large object is released alone.
     ~ReleaseBatch() {
-      for (Tally& t : FTallies) CountDown(t);
+      for (size_t word = 0; word < kWords; ++word)
+        for (uint64_t bits = FInUse[word]; bits != 0; bits &= bits - 1) {
+          const Tally& t = FTallies[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))];
+          CountDownShared(t.block, t.count);
+        }
     }
 
     void Add(HeapBlock* ABlock) noexcept {
-      Tally& t = FTallies[(reinterpret_cast<uintptr_t>(ABlock) >> 4) % kTallies];
-      if (t.block != ABlock) {
-        CountDown(t);
-        t.block = ABlock;
+      const size_t index = (reinterpret_cast<uintptr_t>(ABlock) >> 4) % kTallies;
+      Tally& t = FTallies[index];
+      uint64_t& inUse = FInUse[index / 64];
+      const uint64_t bit = uint64_t{1} << (index % 64);
+      if ((inUse & bit) == 0) {
+        inUse |= bit;
+        t = Tally{ABlock, 1};
+      } else if (t.block != ABlock) {
+        CountDownShared(t.block, t.count);
+        t = Tally{ABlock, 1};
+      } else {
+        ++t.count;
       }
-      ++t.count;
     }
 
    private:
     static constexpr size_t kTallies = 128;
+    static constexpr size_t kWords = kTallies / 64;
     struct Tally {
-      HeapBlock* block = nullptr;
-      uint32_t count = 0;
+      HeapBlock* block;
+      uint32_t count;
     };
-    static void CountDown(Tally& t) noexcept {
-      if (t.count == 0) return;
-      CountDownShared(t.block, t.count);
-      t.count = 0;
-    }
-    Tally FTallies[kTallies];
+    uint64_t FInUse[kWords] = {};
+    Tally FTallies[kTallies];  // valid where FInUse has the tally's bit
   };
   // Empties the name, letting go of its block as the destructor would, a
   // shared block through ABatch.
