@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "json/vozaz.h"
@@ -24,6 +25,17 @@ std::u16string RepeatedNames(int count) {
     text += u"{\"description\":" + std::u16string(1, u'0' + i % 10) + u",\"screen_name\":\"n\"}";
   }
   return text + u"]";
+}
+
+// An object of `count` members named `prefix` and their number, each
+// holding its number.
+std::u16string NumberedMembers(std::u16string_view prefix, int count) {
+  std::u16string object = u"{";
+  for (int i = 0; i < count; ++i) {
+    if (i != 0) object += u",";
+    object += u"\"" + std::u16string(prefix) + platform::IntToStr(i) + u"\":" + platform::IntToStr(i);
+  }
+  return object + u"}";
 }
 
 }  // namespace
@@ -45,12 +57,7 @@ TEST(SharedNames, RenamingOneNodeLeavesTheOthers) {
 // More distinct names than the parse's table has places: names push each
 // other out, and a name read again after that gets a block of its own.
 TEST(SharedNames, ManyDistinctNamesKeepTheirTexts) {
-  std::u16string object = u"{";
-  for (int i = 0; i < 3000; ++i) {
-    if (i != 0) object += u",";
-    object += u"\"member_" + platform::IntToStr(i) + u"\":" + platform::IntToStr(i);
-  }
-  object += u"}";
+  const std::u16string object = NumberedMembers(u"member_", 3000);
   TQJson doc;
   doc.Parse(u"[" + object + u"," + object + u"]");
   for (int copy = 0; copy < 2; ++copy) {
@@ -142,12 +149,7 @@ TEST(SharedNames, DocumentsSharingNamesDieOnTwoThreads) {
 // than it tallies together, each met again in every object, while a detached
 // object still holds its own share of every block.
 TEST(SharedNames, TeardownOfManyAlternatingNamesLeavesOtherOwnersTheirs) {
-  std::u16string object = u"{";
-  for (int i = 0; i < 300; ++i) {
-    if (i != 0) object += u",";
-    object += u"\"shared_member_" + platform::IntToStr(i) + u"\":" + platform::IntToStr(i);
-  }
-  object += u"}";
+  const std::u16string object = NumberedMembers(u"shared_member_", 300);
   auto* doc = new TQJson();
   doc->Parse(u"[" + object + u"," + object + u"," + object + u"]");
   TQJson* kept = doc->Items(1);
