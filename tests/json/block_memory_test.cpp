@@ -150,7 +150,7 @@ TEST(BlockMemory, BlocksOutliveTheThreadThatKeptThem) {
   std::vector<Block> small, nodes;
   for (size_t i = 0; i < kCount; ++i) small.push_back({detail::AllocateSmallBlock(16), 16});
   nodes = TakeNodes(kCount / 10);
-  size_t reused = 0;
+  [[maybe_unused]] size_t reused = 0;  // checked only where blocks are pooled
   for (const Block& b : small) reused += given.count(b.p);
   for (const Block& b : nodes) reused += given.count(b.p);
   std::vector<Block> all = small;
