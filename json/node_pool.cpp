@@ -49,9 +49,16 @@ TQJsonPool::TQJsonPool() : DIzizuzIvaz::TDIzizuzIvaz(2048, 4) {
   SetOnFree(FreeNodeEvent());
 }
 
+// Looked at again only when an event has been set since, as building calls
+// it for every new node.
 bool detail::PoolIsPlain(const TQJsonPool* APool) {
-  return !APool->HasPopHooks() && !APool->BeforePush().Assigned() && APool->OnNewItem() == NewNodeEvent() &&
-         APool->OnFree() == FreeNodeEvent();
+  const uint64_t changes = APool->EventChanges();
+  const uint64_t found = APool->FPlainFound.load(std::memory_order_relaxed);
+  if (found >> 1 == changes + 1) return (found & 1) != 0;
+  const bool plain = !APool->HasPopHooks() && !APool->BeforePush().Assigned() &&
+                     APool->OnNewItem() == NewNodeEvent() && APool->OnFree() == FreeNodeEvent();
+  APool->FPlainFound.store((changes + 1) << 1 | static_cast<uint64_t>(plain), std::memory_order_relaxed);
+  return plain;
 }
 
 TQJsonPool* SharedNodePool() {
@@ -63,7 +70,11 @@ TQJsonPool* SharedNodePool() {
   return pool;
 }
 
-TQJson* TakePooledNode() { return static_cast<TQJson*>(SharedNodePool()->Pop()); }
+TQJson* TakePooledNode() {
+  TQJsonPool* pool = SharedNodePool();
+  if (detail::PoolIsPlain(pool)) return detail::TakeUnattachedPlainNode(pool);
+  return static_cast<TQJson*>(pool->Pop());
+}
 
 TQJson* TQJson::NewChildNode() {
   if (JsonNodeCreator) return JsonNodeCreator(this);

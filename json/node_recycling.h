@@ -9,9 +9,6 @@
 
 namespace vozaz::detail {
 
-// Whether `APool` has its own events only and no hooks.
-bool PoolIsPlain(const TQJsonPool* APool);
-
 // A node from a plain pool: a kept one when there is one, else a new one,
 // made inline (the block from the thread's store, the constructor's few
 // stores), as the child of AParent under its case rule; its place in the
@@ -24,6 +21,13 @@ inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent) {
     return node;
   }
   return ::new (AllocateNodeBlock()) TQJson(AParent, AParent->FIgnoreCase);
+}
+
+// A node from a plain pool as its Pop would hand it out, without the calls
+// through its events: a kept one when there is one, else a new one.
+inline TQJson* TakeUnattachedPlainNode(TQJsonPool* APool) {
+  if (void* kept = APool->TakeKept()) return static_cast<TQJson*>(kept);
+  return new TQJson();
 }
 
 }  // namespace vozaz::detail

@@ -112,6 +112,8 @@ extern std::atomic<TQJsonPool*> NodePool;
 
 namespace detail {
 inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent);  // json/node_recycling.h
+// Whether `APool` has its own events only and no hooks (json/node_pool.cpp).
+bool PoolIsPlain(const TQJsonPool* APool);
 }
 
 }  // namespace vozaz
@@ -695,6 +697,12 @@ void ApplyIgnoreCase(TQJson* AJson, bool AValue);
 class TQJsonPool : public DIzizuzIvaz::TDIzizuzIvaz {
  public:
   TQJsonPool();
+
+ private:
+  friend bool detail::PoolIsPlain(const TQJsonPool* APool);
+  // What PoolIsPlain found last: (the pool's EventChanges then + 1) * 2,
+  // plus 1 when plain; 0 before it first looks.
+  mutable std::atomic<uint64_t> FPlainFound{0};
 };
 
 // The shared node pool, made on first call (race-free).

@@ -85,6 +85,9 @@ class TDIzizuzIvaz {
   bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }
   // Whether Pop resets or reports the items it hands out.
   bool HasPopHooks() const noexcept { return FPopHooks; }
+  // How many times an event has been set, so that what a user of the pool
+  // derives from the events can be kept until they change.
+  uint32_t EventChanges() const noexcept { return FEventChanges.load(std::memory_order_acquire); }
 
   int Count() const;
   int Size() const;
@@ -95,21 +98,27 @@ class TDIzizuzIvaz {
   TDIzizuzIvazNewItemEvent OnNewItem() const { return FOnNewItem.Method; }
   void SetOnNewItem(TDIzizuzIvazNewItemEvent e) {
     FOnNewItem.Set(e);
-    UpdatePopHooks();
+    EventsChanged();
   }
   TDIzizuzIvazItemNotify OnFree() const { return FOnFree.Method; }
-  void SetOnFree(TDIzizuzIvazItemNotify e) { FOnFree.Set(e); }
+  void SetOnFree(TDIzizuzIvazItemNotify e) {
+    FOnFree.Set(e);
+    EventsChanged();
+  }
   TDIzizuzIvazItemNotify OnReset() const { return FOnReset.Method; }
   void SetOnReset(TDIzizuzIvazItemNotify e) {
     FOnReset.Set(e);
-    UpdatePopHooks();
+    EventsChanged();
   }
   TDIzizuzIvazItemNotify BeforePush() const { return FBeforePush.Method; }
-  void SetBeforePush(TDIzizuzIvazItemNotify e) { FBeforePush.Set(e); }
+  void SetBeforePush(TDIzizuzIvazItemNotify e) {
+    FBeforePush.Set(e);
+    EventsChanged();
+  }
   TDIzizuzIvazItemNotify AfterPop() const { return FAfterPop.Method; }
   void SetAfterPop(TDIzizuzIvazItemNotify e) {
     FAfterPop.Set(e);
-    UpdatePopHooks();
+    EventsChanged();
   }
 
  protected:
@@ -145,6 +154,10 @@ class TDIzizuzIvaz {
   NotifySlot FAfterPop;
   // Whether Pop has more to do than take or make an item: reset it or
   // report it. Kept up to date by the event setters and the constructors.
+  void EventsChanged() {
+    UpdatePopHooks();
+    FEventChanges.fetch_add(1, std::memory_order_release);
+  }
   void UpdatePopHooks() {
     FPopHooks = FOnReset.Assigned() || (!FOnNewItem.Assigned() && FDataSize > 0) || FAfterPop.Assigned();
   }
@@ -157,6 +170,7 @@ class TDIzizuzIvaz {
   int FDataSize = 0;
   bool FInDestroy = false;
   bool FPopHooks = false;
+  std::atomic<uint32_t> FEventChanges{0};
   mutable TSpinLock FLocker;
 };
 

@@ -120,3 +120,33 @@ TEST(NodeRecycling, NodeCreatorHookMakesEveryParsedNode) {
   JsonNodeCreator = nullptr;
   EXPECT_EQ(made, 6);
 }
+
+// Nodes added one by one also go past the pool's events only while those are
+// its own: an event or hook set later is seen at the next node, and taking
+// it away again lets nodes past once more.
+TEST(NodeRecycling, AddedNodesFollowEventsSetAndTakenAway) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  TQJson root;
+  root.Add(u"before");
+  {
+    CountingEvents events(pool);
+    root.Add(u"a");
+    root.Add(u"b")->Add(u"c");
+    EXPECT_EQ(events.made, 3);
+  }
+  struct Hook {
+    void AfterPop(DIzizuzIvaz::TDIzizuzIvaz*, void*) { ++popped; }
+    int popped = 0;
+  } hook;
+  root.Add(u"kept");
+  root.Delete(root.Count() - 1);  // kept by the pool, for the next Pop
+  pool->SetAfterPop(DIzizuzIvaz::TDIzizuzIvazItemNotify(&hook, &Hook::AfterPop));
+  root.Add(u"d");
+  root.Add(u"e");
+  pool->SetAfterPop(DIzizuzIvaz::TDIzizuzIvazItemNotify());
+  root.Add(u"after");
+  EXPECT_EQ(hook.popped, 2);
+  EXPECT_EQ(root.Encode(false, false, u""),
+            u"{\"before\":null,\"a\":null,\"b\":{\"c\":null},\"d\":null,\"e\":null,\"after\":null}");
+}
