@@ -152,12 +152,13 @@ class TDIzizuzIvaz {
   NotifySlot FOnReset;
   NotifySlot FBeforePush;
   NotifySlot FAfterPop;
-  // Whether Pop has more to do than take or make an item: reset it or
-  // report it. Kept up to date by the event setters and the constructors.
+  // After an event setter: what depends on the events is brought up to date.
   void EventsChanged() {
     UpdatePopHooks();
     FEventChanges.fetch_add(1, std::memory_order_release);
   }
+  // Whether Pop has more to do than take or make an item: reset it or
+  // report it. Kept up to date by the event setters and the constructors.
   void UpdatePopHooks() {
     FPopHooks = FOnReset.Assigned() || (!FOnNewItem.Assigned() && FDataSize > 0) || FAfterPop.Assigned();
   }
