@@ -104,20 +104,29 @@ constexpr int kGrandchildPrefetchDistance = 2;
 
 void RecycleNode(TQJson* AJson) {
   AJson->Detach();
-  // Children are prefetched a few places ahead, and the child lists of those
-  // that are containers a little later, as the nodes of a large document are
-  // seldom in cache by the time it is destroyed.
+  // Where nothing outside can tell the order (the pool has no events of a
+  // user, the container is of exactly this class), children go last to
+  // first, each after all below it: the reverse of the order a parse makes
+  // them in. The pool and the free stores hand out the block freed last
+  // first, so the next document gets its nodes in the order this one had
+  // them, mostly at consecutive addresses, which its parse and its teardown
+  // walk far faster than scattered blocks (a document parsed again and again
+  // otherwise scatters over its pages). Otherwise they go in order.
+  // On the fast walk children are prefetched a few places ahead, and the
+  // child lists of those that are containers a little later, as the nodes of
+  // a large document are seldom in cache by the time it is destroyed.
   struct Subtree {
     // Inlined by force: a function that only prefetches counts for GCC as
-    // one without effects, and its calls are dropped.
-    [[gnu::always_inline]] static void Prefetch(TQJson* const* AItems, int AIndex, int ACount) {
-      if (AIndex + kChildPrefetchDistance < ACount) __builtin_prefetch(AItems[AIndex + kChildPrefetchDistance]);
-      if (AIndex + kListPrefetchDistance < ACount) {
-        const TQJson* ahead = AItems[AIndex + kListPrefetchDistance];
+    // one without effects, and its calls are dropped. The walk goes from
+    // AIndex down to 0.
+    [[gnu::always_inline]] static void Prefetch(TQJson* const* AItems, int AIndex) {
+      if (AIndex >= kChildPrefetchDistance) __builtin_prefetch(AItems[AIndex - kChildPrefetchDistance]);
+      if (AIndex >= kListPrefetchDistance) {
+        const TQJson* ahead = AItems[AIndex - kListPrefetchDistance];
         if (TQJson::IsContainerKind(ahead->FDataType) && !ahead->FChildrenInline) __builtin_prefetch(ahead->FValue.list.items);
       }
-      if (AIndex + kGrandchildPrefetchDistance < ACount) {
-        const TQJson* ahead = AItems[AIndex + kGrandchildPrefetchDistance];
+      if (AIndex >= kGrandchildPrefetchDistance) {
+        const TQJson* ahead = AItems[AIndex - kGrandchildPrefetchDistance];
         if (TQJson::IsContainerKind(ahead->FDataType)) {
           const int count = ahead->ChildCount();
           if (count != 0) {
@@ -128,30 +137,38 @@ void RecycleNode(TQJson* AJson) {
         }
       }
     }
+    // Whether a node is of exactly this class. The type records are compared
+    // by address: should a program hold two records of the class, a node
+    // only takes the general path.
+    static bool IsOfThisClass(const TQJson* ANode) { return &typeid(*ANode) == &typeid(TQJson); }
     // Deletes a node and all below it, where the pool would only free them:
     // children first, then the node. A node of exactly this class is freed
     // without the virtual destructor and the operator delete behind it, by
     // their work done inline (see Free); any other node is deleted as usual,
     // to run its own destructor.
     static void Delete(TQJson* ANode, NodeName::ReleaseBatch& ANames) {
+      const bool ofThisClass = IsOfThisClass(ANode);
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
-        for (int i = 0; i < count; ++i) {
-          Prefetch(items, i, count);
-          TQJson* child = items[i];
-          // Leaves, most nodes, are freed here rather than by a call.
-          if (TQJson::IsContainerKind(child->FDataType)) Delete(child, ANames);
-          else FreeLeaf(child, ANames);
+        if (ofThisClass) {
+          for (int i = count - 1; i >= 0; --i) {
+            Prefetch(items, i);
+            DeleteChild(items[i], ANames);
+          }
+        } else {
+          for (int i = 0; i < count; ++i) DeleteChild(items[i], ANames);
         }
         ANode->ForgetChildren();
       }
-      FreeLeaf(ANode, ANames);
-    }
-    // A node without children left.
-    static void FreeLeaf(TQJson* ANode, NodeName::ReleaseBatch& ANames) {
-      if (typeid(*ANode) == typeid(TQJson)) Free(ANode, ANames);
+      if (ofThisClass) Free(ANode, ANames);
       else delete ANode;
+    }
+    // Leaves, most nodes, are freed in their parent's loop rather than by a call.
+    static void DeleteChild(TQJson* AChild, NodeName::ReleaseBatch& ANames) {
+      if (TQJson::IsContainerKind(AChild->FDataType)) Delete(AChild, ANames);
+      else if (IsOfThisClass(AChild)) Free(AChild, ANames);
+      else delete AChild;
     }
     // What the destructor and operator delete do for a node of exactly this
     // class whose children are gone, inline; a shared name is let go through
@@ -167,21 +184,27 @@ void RecycleNode(TQJson* AJson) {
     // here directly instead, with all they hold. APlain: whether the pool
     // has its own events only (looked at once for a whole subtree).
     static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
+    static void RecycleChild(TQJson* AChild, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
+      if (PoolFrees(APool, APlain)) {
+        Delete(AChild, ANames);
+      } else {
+        AChild->FParent = nullptr;
+        Recycle(AChild, APool, APlain, ANames);
+      }
+    }
     // Gives a node and all below it to APool, children first, as long as it
     // keeps them; the rest is deleted.
     static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
-        for (int i = 0; i < count; ++i) {
-          Prefetch(items, i, count);
-          TQJson* child = items[i];
-          if (PoolFrees(APool, APlain)) {
-            Delete(child, ANames);
-          } else {
-            child->FParent = nullptr;
-            Recycle(child, APool, APlain, ANames);
+        if (APlain && IsOfThisClass(ANode)) {
+          for (int i = count - 1; i >= 0; --i) {
+            Prefetch(items, i);
+            RecycleChild(items[i], APool, APlain, ANames);
           }
+        } else {
+          for (int i = 0; i < count; ++i) RecycleChild(items[i], APool, APlain, ANames);
         }
         ANode->ForgetChildren();
       }
@@ -196,7 +219,7 @@ void RecycleNode(TQJson* AJson) {
       // this class, whose NodeNamed does nothing, a shared name goes through
       // the batch.
       if (!ANode->FName.Empty()) {
-        if (typeid(*ANode) == typeid(TQJson)) {
+        if (IsOfThisClass(ANode)) {
           ANode->FName.ReleaseInto(ANames);
           ANode->FNameHashed = false;
         } else {

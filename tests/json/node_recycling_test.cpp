@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "json/vozaz.h"
 #include "node_test_support.h"
@@ -149,4 +150,66 @@ TEST(NodeRecycling, AddedNodesFollowEventsSetAndTakenAway) {
   EXPECT_EQ(hook.popped, 2);
   EXPECT_EQ(root.Encode(false, false, u""),
             u"{\"before\":null,\"a\":null,\"b\":{\"c\":null},\"d\":null,\"e\":null,\"after\":null}");
+}
+
+namespace {
+
+// The addresses of the nodes under `ANode`, each before its children.
+void CollectPreorder(TQJson* ANode, std::vector<const void*>& AOut) {
+  for (int i = 0; i < ANode->Count(); ++i) {
+    AOut.push_back(ANode->Items(i));
+    CollectPreorder(ANode->Items(i), AOut);
+  }
+}
+
+// The same nodes, each after its children.
+void CollectPostorder(TQJson* ANode, std::vector<const void*>& AOut) {
+  for (int i = 0; i < ANode->Count(); ++i) {
+    CollectPostorder(ANode->Items(i), AOut);
+    AOut.push_back(ANode->Items(i));
+  }
+}
+
+const char16_t kNestedText[] = u"[[1,2,{\"b\":\"xyzzy\",\"c\":[true,null]},[3,[4,5]],{}],\"last\"]";
+
+}  // namespace
+
+// A document freed and parsed again gets its nodes back in the order it had
+// them, so that a document read over and over stays at consecutive addresses.
+TEST(NodeRecycling, AReparsedDocumentGetsItsNodesBackInOrder) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  std::vector<const void*> first, second;
+  {
+    TQJson root;
+    root.Parse(std::u16string(u"[") + kNestedText + u"]");  // one child under the root
+    CollectPreorder(&root, first);
+  }
+  {
+    TQJson root;
+    root.Parse(std::u16string(u"[") + kNestedText + u"]");
+    CollectPreorder(&root, second);
+  }
+  ASSERT_EQ(first.size(), 16u);
+  EXPECT_EQ(second, first);
+}
+
+// While the pool has events of a user, they see the released nodes in the
+// order of the tree: each child in order, after all below it.
+TEST(NodeRecycling, PoolHooksSeeReleasedChildrenInOrder) {
+  TQJsonPool* pool = SharedNodePool();
+  pool->Clear();
+  struct Hook {
+    void BeforePush(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) { pushed.push_back(AData); }
+    std::vector<const void*> pushed;
+  } hook;
+  std::vector<const void*> expected;
+  {
+    TQJson root;
+    root.Parse(kNestedText);
+    CollectPostorder(&root, expected);
+    pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify(&hook, &Hook::BeforePush));
+  }
+  pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify());
+  EXPECT_EQ(hook.pushed, expected);
 }
