@@ -125,9 +125,14 @@ void BuildAndDestroyRecords(State& s) {
 
 // ---- Registration, row by row, so the libraries of a row run close together.
 
+// Each row also reports the fastest of its repetitions, the figure the table
+// takes: on a shared machine a run is only ever slowed down by others, so
+// the fastest one is the closest to the code's own cost.
 template <class F>
 void Register(const std::string& name, benchmark::TimeUnit unit, F&& body) {
-  benchmark::RegisterBenchmark(name.c_str(), std::forward<F>(body))->Unit(unit);
+  benchmark::RegisterBenchmark(name.c_str(), std::forward<F>(body))
+      ->Unit(unit)
+      ->ComputeStatistics("min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
 }
 
 void RegisterAll(const std::vector<TextFile>& files, const MemberNames& few, const MemberNames& many) {
@@ -165,8 +170,8 @@ void RegisterAll(const std::vector<TextFile>& files, const MemberNames& few, con
   });
 }
 
-// Collects CPU seconds per iteration by benchmark name (the median when runs
-// are repeated) while the console reporter shows progress.
+// Collects CPU seconds per iteration by benchmark name (the fastest run when
+// runs are repeated) while the console reporter shows progress.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   TableReporter() : ConsoleReporter(OO_Tabular) {}
@@ -179,11 +184,11 @@ class TableReporter : public benchmark::ConsoleReporter {
         failures[name] = run.error_message;
         continue;
       }
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Aggregate && !median) continue;
-      if (median || !medians_.count(name))
+      const bool fastest = run.run_type == Run::RT_Aggregate && run.aggregate_name == "min";
+      if (run.run_type == Run::RT_Aggregate && !fastest) continue;
+      if (fastest || !fastest_.count(name))
         seconds[name] = run.GetAdjustedCPUTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-      if (median) medians_.insert(name);
+      if (fastest) fastest_.insert(name);
     }
   }
 
@@ -191,7 +196,7 @@ class TableReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::string> failures;
 
  private:
-  std::set<std::string> medians_;
+  std::set<std::string> fastest_;
 };
 
 size_t CountValues(const RapidJsonUtf16::Value& v) {
