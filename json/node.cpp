@@ -184,6 +184,8 @@ void RecycleNode(TQJson* AJson) {
     // here directly instead, with all they hold. APlain: whether the pool
     // has its own events only (looked at once for a whole subtree).
     static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
+    // A child of a node being recycled: given to APool with all below it, or
+    // deleted once the pool would only free it.
     static void RecycleChild(TQJson* AChild, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
       if (PoolFrees(APool, APlain)) {
         Delete(AChild, ANames);
