@@ -123,7 +123,8 @@ void BuildAndDestroyRecords(State& s) {
   s.SetItemsProcessed(s.iterations() * kRecordNodes);
 }
 
-// ---- Registration, row by row, so the libraries of a row run close together.
+// ---- Registration, row by row: without random interleaving, the libraries of
+// a row run close together.
 
 // Each row also reports the fastest of its repetitions, the figure the table
 // takes: on a shared machine a run is only ever slowed down by others, so
