@@ -135,25 +135,44 @@ class NodeName {
         }
     }
 
+    // A block's tally is one of the kProbes after the one its address hashes
+    // to. Names of a document alternate between a few dozen blocks, of
+    // addresses close together: with a single place per block (and the
+    // address bits as hash) two blocks in one place took turns there, each
+    // turn an atomic count-down (a fifth of twitter.json's names).
     void Add(HeapBlock* ABlock) noexcept {
-      const size_t index = (reinterpret_cast<uintptr_t>(ABlock) >> 4) % kTallies;
-      Tally& t = FTallies[index];
-      uint64_t& inUse = FInUse[index / 64];
-      const uint64_t bit = uint64_t{1} << (index % 64);
-      if ((inUse & bit) == 0) {
-        inUse |= bit;
-        t = Tally{ABlock, 1};
-      } else if (t.block != ABlock) {
-        CountDownShared(t.block, t.count);
-        t = Tally{ABlock, 1};
-      } else {
-        ++t.count;
+      const size_t home = HomeOf(ABlock);
+      for (size_t k = 0; k < kProbes; ++k) {
+        const size_t index = (home + k) % kTallies;
+        Tally& t = FTallies[index];
+        uint64_t& inUse = FInUse[index / 64];
+        const uint64_t bit = uint64_t{1} << (index % 64);
+        if ((inUse & bit) == 0) {
+          inUse |= bit;
+          t = Tally{ABlock, 1};
+          return;
+        }
+        if (t.block == ABlock) {
+          ++t.count;
+          return;
+        }
       }
+      // All taken by other blocks: the block in the home place is counted
+      // down and makes room.
+      Tally& t = FTallies[home];
+      CountDownShared(t.block, t.count);
+      t = Tally{ABlock, 1};
     }
 
    private:
-    static constexpr size_t kTallies = 128;
+    static constexpr int kTallyBits = 8;
+    static constexpr size_t kTallies = size_t{1} << kTallyBits;
     static constexpr size_t kWords = kTallies / 64;
+    static constexpr size_t kProbes = 4;
+    static size_t HomeOf(const HeapBlock* ABlock) noexcept {
+      const uint64_t granule = reinterpret_cast<uintptr_t>(ABlock) >> 4;
+      return static_cast<size_t>((granule * 0x9E3779B97F4A7C15ull) >> (64 - kTallyBits));
+    }
     struct Tally {
       HeapBlock* block;
       uint32_t count;
