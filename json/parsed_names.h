@@ -8,10 +8,10 @@
 // its start, middle and end), one name per slot: a name of another text that
 // lands on a taken slot replaces it. Names that differ only inside, such as
 // "profile_link_color" and "profile_text_color", are told apart by the middle
-// run. Only a bitmap of the slots in use is cleared when a parse starts. Owners are counted in
-// the table and added to the block when its slot is given up or the table
-// ends, so a repeated name costs no atomic step; nodes named in the parse may
-// be released before that (see NodeName::AddOwners).
+// run. Only a bitmap of the slots in use is cleared when a parse starts.
+// Owners are counted in the table and added to the block when its slot is
+// given up or the table ends, so a repeated name costs no atomic step; nodes
+// named in the parse may be released before that (see NodeName::AddOwners).
 #pragma once
 
 #include <cstdint>
@@ -35,24 +35,38 @@ class ParsedNames {
         GiveUp(FSlots[word * 64 + static_cast<size_t>(__builtin_ctzll(bits))]);
   }
 
-  // Gives `AName` the text `AText`, which is over NodeName::kInlineCapacity units.
-  void Name(NodeName& AName, std::u16string_view AText) {
+  // Gives `AName` the text `AText`, which is over NodeName::kInlineCapacity
+  // units. Inline for the usual case, a name read before; the first reading
+  // of a name is out of line.
+  [[gnu::always_inline]] void Name(NodeName& AName, std::u16string_view AText) {
+    if (FInUse) {
+      const size_t index = SlotOf(AText);
+      Slot& slot = FSlots[index];
+      if (((FUsed[index / 64] >> (index % 64)) & 1) != 0 && NodeName::Holds(slot.block, AText)) {
+        AName.AdoptShared(slot.block);
+        ++slot.owners;
+        return;
+      }
+    }
+    NameFirstRead(AName, AText);
+  }
+
+ private:
+  // A name its slot does not hold (the slot is free or holds another
+  // name): a new shared block takes the slot.
+  [[gnu::noinline]] void NameFirstRead(NodeName& AName, std::u16string_view AText) {
     if (!FInUse) Start();
     const size_t index = SlotOf(AText);
     Slot& slot = FSlots[index];
     uint64_t& used = FUsed[index / 64];
     const uint64_t bit = uint64_t{1} << (index % 64);
-    if ((used & bit) == 0 || !NodeName::Holds(slot.block, AText)) {
-      NodeName::HeapBlock* block = NodeName::NewSharedBlock(AText);
-      if ((used & bit) != 0) GiveUp(slot);
-      used |= bit;
-      slot = Slot{block, 0};
-    }
-    AName.AdoptShared(slot.block);
-    ++slot.owners;
+    NodeName::HeapBlock* block = NodeName::NewSharedBlock(AText);
+    if ((used & bit) != 0) GiveUp(slot);
+    used |= bit;
+    slot = Slot{block, 1};
+    AName.AdoptShared(block);
   }
 
- private:
   static constexpr int kSlotBits = 10;
   struct Slot {
     NodeName::HeapBlock* block;

@@ -429,7 +429,7 @@ void TQJson::ReleaseStackedChildren(TParseContext& AContext, size_t ABase) noexc
 }
 
 // A long name shares the block of the same name read before in this parse.
-inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view AName) {
+[[gnu::always_inline]] inline void TQJson::SetParsedName(TParseContext& AContext, std::u16string_view AName) {
   if (AName.size() > NodeName::kInlineCapacity) AContext.Names.Name(FName, AName);
   else FName = AName;
   FNameHashed = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "json/text_scan.h"
+#include "json/unit_copy.h"
 #include "json/vozaz.h"
 #include "parser_test_support.h"
 #include "platform/bcd.h"
@@ -274,6 +275,25 @@ TEST(ParserScan, BlankRunsAndStringsOfEveryLength) {
     ASSERT_EQ(root.Count(), 1);
     EXPECT_EQ(root.Items(0)->Name(), plain);
     EXPECT_EQ(root.Items(0)->AsString(), plain + u"\n" + plain);
+  }
+}
+
+// The comparison of a name with a kept one reads runs of units that may
+// overlap: a single differing unit, at any place of any length, must count.
+TEST(ParserScan, NameComparisonSeesEveryUnit) {
+  for (size_t n = 0; n <= 40; ++n) {
+    std::u16string a;
+    for (size_t i = 0; i < n; ++i) a += static_cast<char16_t>(i % 5 == 0 ? 0x4E2D + i : u'a' + i);
+    SCOPED_TRACE(n);
+    std::u16string b = a;
+    EXPECT_TRUE(detail::SameUnits(a.data(), b.data(), n));
+    for (size_t at = 0; at < n; ++at) {
+      b[at] ^= 0x0100;  // the high byte only: a test of each unit's low byte would miss it
+      EXPECT_FALSE(detail::SameUnits(a.data(), b.data(), n)) << at;
+      b[at] ^= 0x0101;
+      EXPECT_FALSE(detail::SameUnits(a.data(), b.data(), n)) << at;
+      b[at] ^= 0x0001;
+    }
   }
 }
 
