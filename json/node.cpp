@@ -99,6 +99,8 @@ constexpr int kListPrefetchDistance = 4;
 // small containers, such as pairs of numbers, are walked before a prefetch
 // from their own lists could help.
 constexpr int kGrandchildPrefetchDistance = 2;
+// How many recycled nodes go into a plain pool together.
+constexpr int kKeptBatch = 64;
 
 }  // namespace
 
@@ -180,39 +182,67 @@ void RecycleNode(TQJson* AJson) {
       ANode->FName.~NodeName();
       detail::FreeNodeBlock(ANode);
     }
-    // Whether APool would free what it is given, so that nodes are deleted
-    // here directly instead, with all they hold. APlain: whether the pool
-    // has its own events only (looked at once for a whole subtree).
-    static bool PoolFrees(TQJsonPool* APool, bool APlain) { return APlain && APool->Full(); }
-    // A child of a node being recycled: given to APool with all below it, or
-    // deleted once the pool would only free it.
-    static void RecycleChild(TQJson* AChild, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
-      if (PoolFrees(APool, APlain)) {
+    // Where recycled nodes go: to the pool's Push when it has events of a
+    // user; otherwise kept in batches, each under one lock of the pool (its
+    // atomic step would wait for the teardown's stores at every node), the
+    // room left counted here so that no node is cleared only to be freed.
+    struct Keeper {
+      Keeper(TQJsonPool* APool, bool APlain) : pool(APool), plain(APlain), room(APlain ? APool->Room() : 0) {}
+      TQJsonPool* pool;
+      bool plain;  // the pool has its own events only (looked at once for a whole subtree)
+      int room;    // plain: how many more nodes the pool takes, as far as known
+      int count = 0;
+      void* nodes[kKeptBatch];
+    };
+    // Whether the pool would free what it is given, so that nodes are
+    // deleted here directly instead, with all they hold.
+    static bool PoolFrees(const Keeper& AKeeper) { return AKeeper.plain && AKeeper.room == 0; }
+    static void Keep(Keeper& AKeeper, TQJson* ANode, NodeName::ReleaseBatch& ANames) {
+      if (!AKeeper.plain) {
+        AKeeper.pool->Push(ANode);
+        return;
+      }
+      AKeeper.nodes[AKeeper.count++] = ANode;
+      --AKeeper.room;
+      if (AKeeper.count == kKeptBatch) Flush(AKeeper, ANames);
+    }
+    // Hands the batch to the pool; nodes it has no room for after all
+    // (other threads filled it meanwhile) are freed as its free event would.
+    static void Flush(Keeper& AKeeper, NodeName::ReleaseBatch& ANames) {
+      const int kept = AKeeper.pool->TryKeepMany(AKeeper.nodes, AKeeper.count);
+      if (kept < AKeeper.count) AKeeper.room = 0;
+      for (int i = kept; i < AKeeper.count; ++i) Delete(static_cast<TQJson*>(AKeeper.nodes[i]), ANames);
+      AKeeper.count = 0;
+    }
+    // A child of a node being recycled: given to the pool with all below it,
+    // or deleted once the pool would only free it.
+    static void RecycleChild(TQJson* AChild, Keeper& AKeeper, NodeName::ReleaseBatch& ANames) {
+      if (PoolFrees(AKeeper)) {
         Delete(AChild, ANames);
       } else {
         AChild->FParent = nullptr;
-        Recycle(AChild, APool, APlain, ANames);
+        Recycle(AChild, AKeeper, ANames);
       }
     }
-    // Gives a node and all below it to APool, children first, as long as it
-    // keeps them; the rest is deleted.
-    static void Recycle(TQJson* ANode, TQJsonPool* APool, bool APlain, NodeName::ReleaseBatch& ANames) {
+    // Gives a node and all below it to the pool, children first, as long as
+    // it keeps them; the rest is deleted.
+    static void Recycle(TQJson* ANode, Keeper& AKeeper, NodeName::ReleaseBatch& ANames) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
-        if (APlain && IsOfThisClass(ANode)) {
+        if (AKeeper.plain && IsOfThisClass(ANode)) {
           for (int i = count - 1; i >= 0; --i) {
             Prefetch(items, i);
-            RecycleChild(items[i], APool, APlain, ANames);
+            RecycleChild(items[i], AKeeper, ANames);
           }
         } else {
-          for (int i = 0; i < count; ++i) RecycleChild(items[i], APool, APlain, ANames);
+          for (int i = 0; i < count; ++i) RecycleChild(items[i], AKeeper, ANames);
         }
         ANode->ForgetChildren();
       }
       // A node that will not be kept is freed as it is: clearing it first
       // would be wasted work. Events of the pool's user see it cleared.
-      if (PoolFrees(APool, APlain)) {
+      if (PoolFrees(AKeeper)) {
         Delete(ANode, ANames);
         return;
       }
@@ -232,16 +262,20 @@ void RecycleNode(TQJson* AJson) {
       // user data into the next document that takes it from the pool.
       ANode->DropExtras();
       ANode->FCommentStyle = jcsInherited;
-      if (!APlain) APool->Push(ANode);
-      else if (!APool->TryKeep(ANode)) Delete(ANode, ANames);  // filled up meanwhile: freed as its free event would
+      Keep(AKeeper, ANode, ANames);
     }
   };
   // The names of a subtree's nodes are mostly shared: they are counted down
   // together when the subtree is gone.
   NodeName::ReleaseBatch names;
   TQJsonPool* pool = NodePool.load(std::memory_order_acquire);
-  if (pool == nullptr) Subtree::Delete(AJson, names);
-  else Subtree::Recycle(AJson, pool, detail::PoolIsPlain(pool), names);
+  if (pool == nullptr) {
+    Subtree::Delete(AJson, names);
+    return;
+  }
+  Subtree::Keeper keeper(pool, detail::PoolIsPlain(pool));
+  Subtree::Recycle(AJson, keeper, names);
+  if (keeper.count != 0) Subtree::Flush(keeper, names);
 }
 
 inline void TQJson::InitValue(TQJsonDataType K) {

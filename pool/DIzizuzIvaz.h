@@ -53,9 +53,9 @@ class TDIzizuzIvaz {
   void* Pop();
   // The bare forms of Pop and Push, for callers that know the pool has no
   // hooks around them (HasPopHooks() false, no BeforePush): a kept item as it
-  // is, or null when none is kept (no new item is made); and keeping an item
-  // when there is room, false when the pool is full or being destroyed (the
-  // item is not freed then). Inline, as a parser takes its first nodes here.
+  // is, or null when none is kept (no new item is made); and keeping items
+  // while there is room (none when the pool is being destroyed). Inline, as
+  // a parser takes its first nodes here.
   void* TakeKept() noexcept {
     if (Empty()) return nullptr;
     std::lock_guard lock(FLocker);
@@ -64,14 +64,18 @@ class TDIzizuzIvaz {
     FCount.store(count - 1, std::memory_order_relaxed);
     return FPool[static_cast<size_t>(count - 1)];
   }
-  bool TryKeep(void* p) noexcept {
-    if (Full()) return false;
+  // Keeps the first of the `ACount` items at `AItems`, in their order, as
+  // long as there is room, all under one lock: how many were kept (the
+  // others are not freed).
+  int TryKeepMany(void* const* AItems, int ACount) noexcept {
+    if (Full()) return 0;
     std::lock_guard lock(FLocker);
     const int count = FCount.load(std::memory_order_relaxed);
-    if (count >= FSize.load(std::memory_order_relaxed)) return false;
-    FPool[static_cast<size_t>(count)] = p;
-    FCount.store(count + 1, std::memory_order_relaxed);
-    return true;
+    const int room = FInDestroy ? 0 : FSize.load(std::memory_order_relaxed) - count;
+    const int kept = ACount < room ? ACount : (room > 0 ? room : 0);
+    for (int i = 0; i < kept; ++i) FPool[static_cast<size_t>(count + i)] = AItems[i];
+    FCount.store(count + kept, std::memory_order_relaxed);
+    return kept;
   }
   void Clear();  // frees every kept item, bottom of the stack first
 
@@ -80,6 +84,12 @@ class TDIzizuzIvaz {
   // items for keeping and can skip that work; another thread may change it.
   bool Full() const noexcept {
     return FInDestroy || FCount.load(std::memory_order_relaxed) >= FSize.load(std::memory_order_relaxed);
+  }
+  // How many more items a Push now would keep (a hint, like Full).
+  int Room() const noexcept {
+    if (FInDestroy) return 0;
+    const int room = FSize.load(std::memory_order_relaxed) - FCount.load(std::memory_order_relaxed);
+    return room > 0 ? room : 0;
   }
   // Whether no item is kept (a hint, like Full).
   bool Empty() const noexcept { return FCount.load(std::memory_order_relaxed) == 0; }

@@ -23,9 +23,8 @@ TEST(BarePool, TakeAndKeepShareTheStackAndCapacityOfPopAndPush) {
   int* a = new int(10);
   int* b = new int(20);
   int* c = new int(30);
-  EXPECT_TRUE(pool.TryKeep(a));
-  EXPECT_TRUE(pool.TryKeep(b));
-  EXPECT_FALSE(pool.TryKeep(c));  // full: refused, not freed
+  void* const items[] = {a, b, c};
+  EXPECT_EQ(pool.TryKeepMany(items, 3), 2);  // c: no room, refused, not freed
   EXPECT_TRUE(log.empty());
   EXPECT_EQ(pool.Count(), 2);
   EXPECT_EQ(pool.Pop(), b);  // the bare keep fills the stack Pop takes from
@@ -41,8 +40,9 @@ TEST(BarePool, TakeAndKeepShareTheStackAndCapacityOfPopAndPush) {
 TEST(BarePool, NothingIsKeptOnceThePoolIsShrunkToItsCount) {
   TDIzizuzIvaz pool(4, 8);
   int x = 0, y = 0;
-  EXPECT_TRUE(pool.TryKeep(&x));
+  void* const items[] = {&x, &y};
+  EXPECT_EQ(pool.TryKeepMany(items, 1), 1);
   pool.SetSize(1);
-  EXPECT_FALSE(pool.TryKeep(&y));
+  EXPECT_EQ(pool.TryKeepMany(items + 1, 1), 0);
   EXPECT_EQ(pool.TakeKept(), &x);
 }
