@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "json/vozaz.h"
@@ -82,6 +83,30 @@ TEST(NodeRecycling, PlainPoolIsTakenFromAndFilledAsBefore) {
     EXPECT_EQ(root.Encode(false, false, u""), u"{\"a\":[1,2,{\"b\":\"x\"}],\"c\":null}");
   }
   EXPECT_EQ(pool->Count(), 2048);
+}
+
+// Teardowns on two threads fill the empty pool together: it keeps exactly
+// its capacity, every node it keeps is cleared, and the rest are freed (the
+// sanitizer build checks that none is lost).
+TEST(NodeRecycling, TeardownsOnTwoThreadsFillThePoolToItsCapacity) {
+  TQJsonPool* pool = SharedNodePool();
+  for (int round = 0; round < 10; ++round) {
+    pool->Clear();
+    auto* first = new TQJson();
+    first->Parse(u"{\"name\":[" + ArrayText(1500) + u"]}");
+    auto* second = new TQJson();
+    second->Parse(u"{\"name\":[" + ArrayText(1500) + u"]}");
+    std::thread other([first] { delete first; });
+    delete second;
+    other.join();
+    ASSERT_EQ(pool->Count(), 2048);
+  }
+  std::vector<TQJson*> kept;
+  while (pool->Count() != 0) kept.push_back(static_cast<TQJson*>(pool->Pop()));
+  for (TQJson* n : kept) {
+    EXPECT_TRUE(n->Name().empty() && n->DataType() == jdtNull && n->Count() == 0);
+    pool->Push(n);
+  }
 }
 
 TEST(NodeRecycling, BeforePushSeesEveryReleasedNodeCleared) {
