@@ -135,8 +135,8 @@ class NodeName {
         }
     }
 
-    // A block's tally is one of the kProbes after the one its address hashes
-    // to. Names of a document alternate between a few dozen blocks, of
+    // A block's tally is in one of kProbes places from the one its address
+    // hashes to. Names of a document alternate between a few dozen blocks, of
     // addresses close together: with a single place per block (and the
     // address bits as hash) two blocks in one place took turns there, each
     // turn an atomic count-down (a fifth of twitter.json's names).
