@@ -28,7 +28,7 @@ inline char16_t FoldAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? c - 32
 
 bool SameName(std::u16string_view a, std::u16string_view b, bool AIgnoreCase) {
   if (a.size() != b.size()) return false;
-  if (!AIgnoreCase) return std::memcmp(a.data(), b.data(), a.size() * sizeof(char16_t)) == 0;
+  if (!AIgnoreCase) return detail::SameUnits(a.data(), b.data(), a.size());
   return dadevar::CompareLeadingChars(a.data(), b.data(), true, a.size()) == 0;
 }
 
