@@ -71,8 +71,8 @@ class TDIzizuzIvaz {
     if (Full()) return 0;
     std::lock_guard lock(FLocker);
     const int count = FCount.load(std::memory_order_relaxed);
-    const int room = FInDestroy ? 0 : FSize.load(std::memory_order_relaxed) - count;
-    const int kept = ACount < room ? ACount : (room > 0 ? room : 0);
+    const int room = Room();
+    const int kept = ACount < room ? ACount : room;
     for (int i = 0; i < kept; ++i) FPool[static_cast<size_t>(count + i)] = AItems[i];
     FCount.store(count + kept, std::memory_order_relaxed);
     return kept;
