@@ -309,7 +309,7 @@ bool TQJson::TryParse(const char16_t* p, int64_t l) {
 
 bool TQJson::TryParse(const std::u16string& S) { return TryParse(S.c_str(), -1); }
 
-void TQJson::ParseNodeText(const char16_t*& p) {
+void TQJson::ParseNodeText(const char16_t*& p, bool AAsChild) {
   std::u16string swapped;
   const bool isSwapped = *p == 0xFFFE;
   const char16_t* text = SkipTextBom(p, swapped);
@@ -321,7 +321,12 @@ void TQJson::ParseNodeText(const char16_t*& p) {
       TParseContext context;
       SkipBlanksAndComments(text, context.Comment, 0, context.Strict);
       if (!context.Comment.empty()) SetComment(context.Comment);
-      const int code = ParseElement(context, text, jdtUnknown);
+      int code = ParseElement(context, text, jdtUnknown);
+      if (code == jpcOk && AAsChild && !IsContainerKind(FDataType)) {
+        code = SkipGap(text, context.Comment, 0, context.Strict);
+        if (!context.Comment.empty()) SetComment(context.Comment);
+        if (code == jpcOk && !IsValueEnd(*text)) code = jpcEndExpected;
+      }
       if (code != jpcOk) RaiseParseFailure(code, start, text);
     } catch (const EJsonError&) {
       throw;

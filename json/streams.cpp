@@ -133,13 +133,17 @@ void TQJson::LoadFromResource(platform::HMODULE AInstance, std::u16string_view A
 namespace {
 
 // Collects the units of one object from a stream, one unit at a time so that
-// nothing after its closing brace is read. Braces inside double-quoted string
-// literals (escapes honoured) do not count.
+// nothing after its closing brace is read. Braces inside string literals do
+// not count: double-quoted ones (escapes honoured) and, as the tolerant
+// parser reads them, ones in apostrophes that open a value or name (after a
+// bracket, comma or colon; an apostrophe within a bare word is a letter).
 template <class Unit>
 std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes) {
   std::vector<Unit> units;
   int depth = 0;
-  bool started = false, inString = false, escaped = false;
+  bool started = false, escaped = false;
+  Unit quote = 0;              // the quote of the string being read, 0 outside strings
+  Unit lastToken = Unit('{');  // the last unit outside strings, their quotes included, that is not a blank
   while (!started || depth > 0) {
     Unit u;
     stream.ReadBuffer(&u, sizeof u);
@@ -147,18 +151,24 @@ std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes) {
       if (swapBytes) u = static_cast<Unit>((u >> 8) | (u << 8));
     }
     units.push_back(u);
-    if (inString) {
+    if (quote != 0) {
       if (escaped) escaped = false;
       else if (u == Unit('\\')) escaped = true;
-      else if (u == Unit('"')) inString = false;
-    } else if (u == Unit('"') && started) {
-      inString = true;
-    } else if (u == Unit('{')) {
+      else if (u == quote) quote = 0;
+      continue;
+    }
+    if (started && (u == Unit('"') || (u == Unit('\'') && (lastToken == Unit('{') || lastToken == Unit('[') ||
+                                                            lastToken == Unit(',') || lastToken == Unit(':'))))) {
+      quote = u;  // a quote right after this string's end opens it again: a doubled quote
+      continue;
+    }
+    if (u == Unit('{')) {
       started = true;
       ++depth;
     } else if (u == Unit('}') && started) {
       --depth;
     }
+    if (u > Unit(' ')) lastToken = u;
   }
   return units;
 }
@@ -202,7 +212,9 @@ void TQJson::ParseMultiBlock(const std::u16string& S) {
   const char16_t* p = S.c_str();
   SkipWhitespace(p);
   while (*p != 0) {
-    Add()->ParseNodeText(p);
+    // Each block is read as a child of the array: arrays and objects follow
+    // each other freely, any other value must be followed by a comma.
+    Add()->ParseNodeText(p, true);
     SkipWhitespace(p);
     // A comma between blocks separates them; without this step it would be
     // read as an empty value again and again.

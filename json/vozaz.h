@@ -216,6 +216,11 @@ class TQJson {
                   bool AWriteBom);
   void SaveToFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUTF8,
                   bool AWriteBom = true, bool ADoFormat = true);
+  // Settings written as {} would pick the forms above, an encoding taken for
+  // the Boolean after it: such calls must name the type,
+  // SaveToStream(s, TJsonEncodeSettings{}, teUTF8, false).
+  void SaveToStream(platform::TStream&, dadevar::TTextEncoding, dadevar::TTextEncoding, bool = true) = delete;
+  void SaveToFile(const std::u16string&, dadevar::TTextEncoding, dadevar::TTextEncoding, bool = true) = delete;
   void LoadFromStream(platform::TStream& AStream, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
   void LoadFromFile(const std::u16string& AFileName, dadevar::TTextEncoding AEncoding = dadevar::teUnknown);
   void LoadFromResource(platform::HMODULE AInstance, std::u16string_view AResourceName,
@@ -533,7 +538,9 @@ class TQJson {
   void SetValueFromText(std::u16string_view AValue, TQJsonDataType ADataType);
   // One complete JSON text into this node with full error reporting; `p` is
   // left after what was read. Calls ParseFinished in every case.
-  void ParseNodeText(const char16_t*& p);
+  // AAsChild: a value other than an array or object must end as a child's
+  // does, at a comma or closer (the end of the text does not count).
+  void ParseNodeText(const char16_t*& p, bool AAsChild = false);
   // One value that no name precedes; what follows it is not checked.
   int ParseScalar(TParseContext& AContext, const char16_t*& p);
   // One value with its comment; `AContainer` is the kind of the container

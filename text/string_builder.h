@@ -10,6 +10,7 @@
 // Positions and sizes are 64-bit so that no text size can overflow them.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -74,6 +75,13 @@ class TDAdevarCatHelperW {
     std::memmove(FDest, p, static_cast<size_t>(len) * sizeof(char16_t));
     FDest += len;
     return *this;
+  }
+  // A NUL-terminated text enclosed in AQuoter. A template, so that a quoter
+  // given right after a pointer is not taken for a length by the form above.
+  template <class Quoter>
+    requires std::same_as<Quoter, char16_t>
+  TDAdevarCatHelperW& Cat(const char16_t* p, Quoter AQuoter) {
+    return CatMeasured(p, -1, AQuoter);
   }
   TDAdevarCatHelperW& Cat(std::u16string_view S, char16_t AQuoter = 0) {
     return Cat(S.data(), static_cast<int64_t>(S.size()), AQuoter);

@@ -128,6 +128,37 @@ TEST(Streams, ParseBlockReadsOneObjectAtATime) {
   EXPECT_THROW(extra.ParseBlock(stream, dadevar::teUTF8), platform::EReadError);
 }
 
+// Braces in strings do not end a block, in apostrophes too where the
+// tolerant parser reads those as strings; within a bare name an apostrophe
+// is a letter.
+TEST(Streams, ParseBlockSkipsBracesInStrings) {
+  TMemoryStream stream;
+  const std::string text = "{'a':'}{', b:[ 'x}' ], \"c\":\"'}\", it's:1} {e:'''}'}";
+  stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  stream.SetPosition(0);
+  TQJson first, second;
+  first.ParseBlock(stream, dadevar::teUTF8);
+  EXPECT_EQ(first.ValueByName(u"a", u""), u"}{");
+  EXPECT_EQ(first.ItemByName(u"b")->Items(0)->AsString(), u"x}");
+  EXPECT_EQ(first.ValueByName(u"c", u""), u"'}");
+  EXPECT_EQ(first.IntByName(u"it's", 0), 1);
+  second.ParseBlock(stream, dadevar::teUTF8);
+  EXPECT_EQ(second.ValueByName(u"e", u""), u"'}");
+  EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+// Settings written as {} must not pick the form whose Boolean would take the
+// encoding that follows.
+template <class Stream>
+concept SavesWithBracedSettings =
+    requires(TQJson& n, Stream& s) { n.SaveToStream(s, {}, dadevar::teUTF8, false); };
+static_assert(!SavesWithBracedSettings<TMemoryStream>);
+static_assert(requires(TQJson& n, TMemoryStream& s) {
+  n.SaveToStream(s, TJsonEncodeSettings{}, dadevar::teUTF8, false);
+  n.SaveToStream(s, dadevar::teUTF8, false, true);
+  n.SaveToStream(s);
+});
+
 TEST(Streams, ParseBlockInEachEncoding) {
   for (TTextEncoding e : {dadevar::teAnsi, dadevar::teUnicode16LE, dadevar::teUnicode16BE}) {
     TMemoryStream stream;
@@ -164,6 +195,29 @@ TEST(Streams, ParseMultiBlockSplitsBlocks) {
   d->ParseMultiBlock(u"");
   EXPECT_EQ(d->Count(), 0);
   EXPECT_THROW(d->ParseMultiBlock(u"5 6"), EJsonError);
+}
+
+// A block is read as a child of the array: arrays and objects follow each
+// other freely, but any other value must be followed by a comma, and the end
+// of the text does not count as one.
+TEST(Streams, ParseMultiBlockTakesOtherValuesOnlyBeforeACommaOrCloser) {
+  const struct {
+    const char16_t* text;
+    int count;  // -1: fails with the message of a value not followed by a comma or closer
+  } cases[] = {
+      {u"5", -1}, {u"\"a\" \"b\"", -1}, {u"true false", -1}, {u"{} 5", -1}, {u"1,2", -1},
+      {u"1, [2]", 2}, {u"{} []", 2}, {u"\"a\" , {}", 2},
+  };
+  for (const auto& c : cases) {
+    Doc d = NewDoc();
+    if (c.count >= 0) {
+      d->ParseMultiBlock(c.text);
+      EXPECT_EQ(d->Count(), c.count) << platform::Utf16ToUtf8(c.text);
+    } else {
+      const std::u16string message = MessageOf([&] { d->ParseMultiBlock(c.text); });
+      EXPECT_NE(message.find(u"需要Json结束字符"), std::u16string::npos) << platform::Utf16ToUtf8(c.text) << " " << platform::Utf16ToUtf8(message);
+    }
+  }
 }
 
 TEST(Streams, BinaryContent) {

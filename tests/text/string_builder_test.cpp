@@ -71,6 +71,13 @@ TEST(StringBuilder, AppendingWithAndWithoutQuoter) {
   b.Cat(u"a'b", -1, u'\'').Cat(u' ').Cat(u"it''s", -1, u'\'').Cat(u' ').Cat(u"up to nul", -5);
   EXPECT_EQ(b.Value(), u"'a''b' 'it''''s' up to nul");
 
+  // A quoter right after a pointer quotes the text up to its NUL; it is not
+  // taken for a length (an apostrophe would be 39 units).
+  const std::u16string ab = u"ab";
+  b.Reset();
+  b.Cat(ab.c_str(), u'\'').Cat(u"c", u'"');
+  EXPECT_EQ(b.Value(), u"'ab'\"c\"");
+
   // A given length bounds the quoted text too: no NUL is needed after it.
   const char16_t noNul[] = {u'x', u'y'};
   b.Reset();
