@@ -258,10 +258,13 @@ void RecycleNode(TQJson* AJson) {
           ANode->SetName(std::u16string_view());
         }
       }
-      // A recycled node must not carry its former document's comment or
-      // user data into the next document that takes it from the pool.
+      // A recycled node must not carry its former document's comment, user
+      // data or case rule into the next use that takes it from the pool: a
+      // copy or a search result, which no parent gives a rule, starts with
+      // the rule of a new node.
       ANode->DropExtras();
       ANode->FCommentStyle = jcsInherited;
+      ANode->FIgnoreCase = !DefaultCaseSensitive;
       Keep(AKeeper, ANode, ANames);
     }
   };
@@ -615,13 +618,20 @@ void TQJson::CopyNameHash(const TQJson* ASource) {
 
 // A short name lives in the node: comparing it costs less than hashing it,
 // so only long names are compared through their kept hash first (through
-// the bits of it in the node, so other names' blocks are never read).
+// the bits of it in the node, so other names' blocks are never read). A
+// child keeps its hash under its own case rule, which differs from its
+// parent's after a move or an attach of the subtree around it: its name is
+// then compared directly.
 bool TQJson::HasSameLengthName(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
-  if (K->FName.IsHeap()) {
-    if (!K->FNameHashed) K->FName.KeepHash(K->HashName(K->FName.View()), K->FIgnoreCase);
+  if (!K->FName.IsHeap()) {
+    K->FNameHashed = true;
+  } else if (K->FIgnoreCase == AIgnoreCase) {
+    if (!K->FNameHashed) {
+      K->FName.KeepHash(K->HashName(K->FName.View()), K->FIgnoreCase);
+      K->FNameHashed = true;
+    }
     if (K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
   }
-  K->FNameHashed = true;
   return SameName(K->FName.View(), AName, AIgnoreCase);
 }
 

@@ -63,8 +63,10 @@ void TQJson::Replace(int AIndex, TQJson* ANewItem) {
   if (ANewItem == this) throw Exception(kMsgAttachSelf);
   if (ANewItem->IsParentOf(this)) throw Exception(kMsgMoveUnderChild);
   if (ANewItem->FParent == this) throw Exception(kMsgAlreadyChild);
-  delete old;
+  // Out of its list before the old child goes: it may lie below that child,
+  // whose teardown would otherwise recycle it.
   if (ANewItem->FParent != nullptr) ANewItem->FParent->Remove(ANewItem->ItemIndex());
+  delete old;
   ANewItem->FParent = this;
   ChildItems()[AIndex] = ANewItem;
 }

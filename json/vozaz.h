@@ -127,6 +127,10 @@ class TQJson {
   // A parentless node named AName whose kind is ADataType (unless jdtUnknown)
   // and whose Value is then set from AValue.
   TQJson(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType = jdtUnknown);
+  // Releases the children (through the pool or JsonNodeReleaser) and frees
+  // the node. A destructor runs this class's operations, not a derived
+  // class's: a class that overrides ReleaseNode and must see the children of
+  // its destroyed nodes calls Clear() in its own destructor.
   virtual ~TQJson();
   TQJson(const TQJson&) = delete;
   TQJson& operator=(const TQJson&) = delete;
@@ -666,7 +670,9 @@ class TQJson {
   static bool HasNameOf(TQJson* K, std::u16string_view AName, uint32_t AHash, bool AIgnoreCase) {
     if (K->FName.Length() != AName.size()) return false;
     if (AName.empty()) return true;
-    if (K->FNameHashed && K->FName.IsHeap() && K->FName.KeptHashBits() != static_cast<uint16_t>(AHash)) return false;
+    if (K->FNameHashed && K->FName.IsHeap() && K->FIgnoreCase == AIgnoreCase &&
+        K->FName.KeptHashBits() != static_cast<uint16_t>(AHash))
+      return false;
     return HasSameLengthName(K, AName, AHash, AIgnoreCase);
   }
   // The rest of HasNameOf for a non-empty name of K's length.

@@ -111,6 +111,22 @@ TEST(Edit, ReplaceSwapsAChildForANode) {
   EXPECT_EQ(d->Items(0), loose);
 }
 
+// A node from below the replaced child takes its place; the child's teardown
+// must not recycle it (the pool would hand it out while the tree holds it).
+TEST(Edit, ReplaceTakesANodeFromBelowTheReplacedChild) {
+  Doc d = ObjectOf({u"c"});
+  TQJson* g = d->Items(0)->Add(u"g");
+  g->SetAsString(u"grandchild");
+  d->Replace(0, g);
+  ASSERT_EQ(d->Count(), 1);
+  EXPECT_EQ(d->Items(0), g);
+  EXPECT_EQ(g->Parent(), d.get());
+  EXPECT_EQ(g->AsString(), u"grandchild");
+  Doc other = NewDoc();
+  EXPECT_NE(other->Add(u"fresh"), g);
+  EXPECT_EQ(d->Count(), 1);
+}
+
 TEST(Edit, ResetAndResetNull) {
   Doc d = ObjectOf({u"a", u"b"});
   TQJson* a = d->Items(0);

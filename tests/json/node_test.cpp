@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "json/vozaz.h"
+#include "platform/utf.h"
 #include "node_test_support.h"
 #include "platform/exceptions.h"
 #include "text/hashing.h"
@@ -88,6 +89,23 @@ TEST(Node, CommentsAndDataBelongToTheirNode) {
   EXPECT_EQ(fresh->Comment(), u"");
 }
 
+// Nor does it keep its case rule: a copy, which no parent gives a rule,
+// gets that of a new node whatever the pool held.
+TEST(Node, ACopyDoesNotTakeTheCaseRuleOfARecycledNode) {
+  SharedNodePool()->Clear();
+  Doc exact = NewDoc();
+  exact->Add(u"name")->SetAsInteger(1);
+  {
+    Doc ignoring = NewDoc();
+    ignoring->SetIgnoreCase(true);
+    ignoring->Add(u"tmp");
+    ignoring->Delete(u"tmp");  // an ignoring node goes to the pool
+  }
+  std::unique_ptr<TQJson> copy(exact->Copy());
+  EXPECT_FALSE(copy->IgnoreCase());
+  EXPECT_EQ(copy->IndexOf(u"NAME"), -1);
+}
+
 TEST(Node, AddTurnsScalarsIntoObjectsAndAppendsToArrays) {
   Doc s = NewDoc();
   s->SetAsString(u"text");
@@ -137,6 +155,32 @@ TEST(Node, AttachingMovesANodeFromItsOldParentAndTakesTheCaseRule) {
   EXPECT_EQ(x->Parent(), b.get());
   EXPECT_EQ(x->Name(), u"renamed");
   EXPECT_TRUE(x->IgnoreCase());
+}
+
+// A child moved under a parent of the other case rule, or below a node
+// attached to one, keeps its own rule and the hash it kept under it: lookups
+// in the parent still find it by its name under the parent's rule, long
+// names (kept with a hash) as well as short ones.
+TEST(Node, LookupsFindChildrenOfTheOtherCaseRule) {
+  for (const std::u16string name : {u"abc", u"abcdefgh"}) {
+    std::u16string upper = name;
+    for (char16_t& c : upper) c = static_cast<char16_t>(c - u'a' + u'A');
+    Doc cs = NewDoc();
+    Doc ci = NewDoc();
+    ci->SetIgnoreCase(true);
+    TQJson* sub = cs->Add(u"sub", jdtObject);
+    sub->Add(name);
+    EXPECT_EQ(sub->IndexOf(name), 0);  // keeps the child's hash under the exact rule
+    ci->Add(sub);
+    EXPECT_EQ(sub->IndexOf(name), 0) << platform::Utf16ToUtf8(name);
+    EXPECT_EQ(sub->IndexOf(upper), 0) << platform::Utf16ToUtf8(name);
+
+    TQJson* k = cs->Add(name);
+    EXPECT_EQ(cs->IndexOf(name), 0);  // sub has gone to ci
+    k->MoveTo(ci.get(), 0);
+    EXPECT_EQ(ci->IndexOf(name), 0) << platform::Utf16ToUtf8(name);
+    EXPECT_EQ(ci->IndexOf(upper), 0) << platform::Utf16ToUtf8(name);
+  }
 }
 
 TEST(Node, AttachingSelfOrAnAncestorIsRefused) {
