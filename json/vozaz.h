@@ -6,6 +6,7 @@
 #include <concepts>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -494,9 +495,32 @@ class TQJson {
   Extended FloatByName(std::u16string_view AName, Extended ADefVal);
   TDateTime DateTimeByName(std::u16string_view AName, TDateTime ADefVal);
 
-  // Children in order, for range-for.
-  TQJson* const* begin() const noexcept { return Count() ? ChildItems() : nullptr; }
-  TQJson* const* end() const noexcept { return Count() ? ChildItems() + ChildCount() : nullptr; }
+  // Children in order, for range-for. As with GetEnumerator, each step reads
+  // the list as it is then: children appended during the walk are seen, and
+  // the walk stops early when children are removed.
+  class ChildIterator {
+   public:
+    using iterator_concept = std::input_iterator_tag;
+    using value_type = TQJson*;
+    using difference_type = std::ptrdiff_t;
+    ChildIterator() = default;
+    explicit ChildIterator(const TQJson* ANode) noexcept : FNode(ANode) {}
+    TQJson* operator*() const noexcept { return FNode->ChildItems()[FIndex]; }
+    ChildIterator& operator++() noexcept {
+      ++FIndex;
+      return *this;
+    }
+    void operator++(int) noexcept { ++FIndex; }
+    friend bool operator==(const ChildIterator& AIterator, std::default_sentinel_t) noexcept {
+      return AIterator.FIndex >= AIterator.FNode->Count();
+    }
+
+   private:
+    const TQJson* FNode = nullptr;
+    int FIndex = 0;
+  };
+  ChildIterator begin() const noexcept { return ChildIterator(this); }
+  std::default_sentinel_t end() const noexcept { return {}; }
 
   static constexpr bool IsContainerKind(TQJsonDataType k) noexcept { return k == jdtArray || k == jdtObject; }
 

@@ -232,10 +232,27 @@ TEST(Enumerators, WalkChildrenAsTheyAreNow) {
   scalar.SetAsInteger(5);
   EXPECT_FALSE(empty.GetEnumerator().MoveNext());
   EXPECT_FALSE(scalar.GetEnumerator().MoveNext());
-  // Range-for over the node itself still walks its children.
+  // Range-for over the node itself walks its children the same way:
+  // appending (which moves two children held in the node to a list of their
+  // own) is seen, removing ends the walk early.
+  static_assert(std::ranges::input_range<TQJson>);
+  Doc pair = ParsedDoc(u"[1,2]");
+  seen.clear();
+  for (TQJson* n : *pair) {
+    seen.push_back(n->AsInt64());
+    if (seen.size() == 1)
+      for (int i = 3; i <= 6; ++i) pair->Add(u"", i);
+  }
+  EXPECT_EQ(seen, (std::vector<int64_t>{1, 2, 3, 4, 5, 6}));
+  seen.clear();
+  for (TQJson* n : *pair) {
+    seen.push_back(n->AsInt64());
+    while (pair->Count() > 1) pair->Delete(1);
+  }
+  EXPECT_EQ(seen, (std::vector<int64_t>{1}));
   int count = 0;
-  for (TQJson* n : *d) count += n != nullptr;
-  EXPECT_EQ(count, 1);
+  for (TQJson* n : scalar) count += n != nullptr;
+  EXPECT_EQ(count, 0);
 }
 
 TEST(Enumerators, AContainerEnumeratorKeepsItsContainerAlive) {

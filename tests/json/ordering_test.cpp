@@ -157,7 +157,7 @@ TEST(Ordering, LargeSortsAgreeWithTheStandardSort) {
     ASSERT_EQ(d->Count(), n);
     for (int i = 0; i < n; ++i) ASSERT_EQ(d->Items(i)->AsInt64(), values[i]) << n << " at " << i;
     // Nodes only move: the same node objects are still the children.
-    EXPECT_NE(std::find(d->begin(), d->end(), first), d->end());
+    EXPECT_NE(std::ranges::find(*d, first), d->end());
     EXPECT_EQ(first->Parent(), d.get());
   }
 }
