@@ -493,10 +493,12 @@ class TJsonWriter {
   // counted from the zone's midnight, in seconds when JavaDateUnit is 1).
   // Milliseconds are rounded, not truncated: most millisecond date-times are
   // not exact in binary, and truncation would write many of them, such as
-  // every one read from this form, a millisecond early. The arithmetic stays
-  // in floating point until the end, so no date can overflow an integer.
+  // every one read from this form, a millisecond early. Before 1899 the
+  // time of day runs away from zero, as everywhere on the date scale. The
+  // arithmetic stays in floating point until the end, so no date can
+  // overflow an integer.
   void WriteJavaDate(double D) {
-    double ms = std::round((D - kUnixEpoch) * kMsPerDay);
+    double ms = platform::DateTimeToMSecs(D) - kUnixEpoch * kMsPerDay;
     FBuilder.Cat(u"/DATE(", 6);
     const int zone = JavaDateZoneHours;
     const bool zoned = zone >= -12 && zone <= 12;

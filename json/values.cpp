@@ -397,10 +397,18 @@ bool TQJson::ReadEpochDateTime(const char16_t* p, TDateTime& AValue) {
     dadevar::SkipWhitespace(p);
   }
   if (*p != u')') return false;
-  const int64_t unit = (JavaDateUnit != 0 && count <= 10000000000LL) ? 86400 : 86400000;
-  double v = platform::UnixDateDelta + static_cast<double>(count / unit) +
-             static_cast<double>(count % unit) / static_cast<double>(unit);
-  if (zone != 0) v += static_cast<double>(zone) / 24.0;
+  // Counted in milliseconds from 30 December 1899, the zone's hours
+  // included, so that a time before that day reads as the date scale has it
+  // there (its fraction runs away from zero). A value outside the years 1 to
+  // 9999 fails, as it could not be written again; the bounds first keep the
+  // sum within 64 bits.
+  constexpr int64_t kMaxCount = 1000000000000000LL, kMaxZone = 1000000;
+  if (count > kMaxCount || count < -kMaxCount || zone > kMaxZone || zone < -kMaxZone) return false;
+  const bool inSeconds = JavaDateUnit != 0 && count <= 10000000000LL;
+  const int64_t msecs = count * (inSeconds ? 1000 : 1) + zone * 3600000 +
+                        int64_t{platform::UnixDateDelta} * platform::MSecsPerDay;
+  const double v = platform::MSecsToDateTime(msecs);
+  if (!platform::IsValidDateTime(v)) return false;
   AValue = v;
   return true;
 }

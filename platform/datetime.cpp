@@ -104,6 +104,11 @@ TDateTime MSecsToDateTime(int64_t msecs) noexcept {
   return ComposeDateTime(static_cast<double>(days), static_cast<double>(rest) / MSecsPerDay);
 }
 
+double DateTimeToMSecs(double value) noexcept {
+  const double day = std::trunc(value);
+  return day * MSecsPerDay + std::round(std::fabs(value - day) * MSecsPerDay);
+}
+
 bool IsValidDateTime(double value) noexcept {
   // NaN fails both comparisons.
   return value > static_cast<double>(FirstDay - 1) && value < static_cast<double>(LastDay + 1);

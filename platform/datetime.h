@@ -69,6 +69,10 @@ TDateTime ComposeDateTime(double date, double time) noexcept;
 // The date-time `msecs` milliseconds after 30 December 1899 00:00 (negative
 // counts reach back before it).
 TDateTime MSecsToDateTime(int64_t msecs) noexcept;
+// The milliseconds from 30 December 1899 00:00 to `value` (negative before
+// it), rounded to the millisecond: the inverse of MSecsToDateTime, kept in
+// floating point so that no value overflows.
+double DateTimeToMSecs(double value) noexcept;
 
 // True when `value` is finite and its day lies from 0001-01-01 to 9999-12-31.
 bool IsValidDateTime(double value) noexcept;

@@ -494,7 +494,8 @@ TEST(Encoder, JavaDateKeepsTheMillisecondsItWasReadWith) {
   ScopedEncoderGlobals restore;
   JavaDateZoneHours = -128;
   Doc d = NewDoc();
-  for (const std::u16string count : {u"1634911509123", u"1", u"999", u"-86399999", u"253402300799999"}) {
+  for (const std::u16string count : {u"1634911509123", u"1", u"999", u"-86399999", u"253402300799999",
+                                     u"-2209165200000", u"-62135553600000"}) {
     const std::u16string form = u"/DATE(" + count + u")/";
     d->SetDataType(jdtDateTime);
     d->SetValue(form);

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "json/vozaz.h"
+#include "platform/utf.h"
 #include "node_test_support.h"
 #include "platform/bcd.h"
 #include "platform/exceptions.h"
@@ -83,6 +84,33 @@ TEST(Values, ValueSetterFollowsTheCurrentKind) {
   n->SetDataType(jdtString);
   n->SetValue(u"text");
   EXPECT_EQ(n->AsString(), u"text");
+}
+
+// The "/DATE(" form and the date text give one instant the same value, also
+// before 30 December 1899, where the time of day runs away from zero; a
+// count beyond the years 1 to 9999 is no date-time (it could not be written
+// again).
+TEST(Values, JavaDatesReadAsTheDateScaleHasThem) {
+  Doc n = NewDoc();
+  const struct {
+    const char16_t* form;
+    const char16_t* text;
+  } same[] = {
+      {u"/DATE(-2209165200000)/", u"1899-12-29 23:00"},
+      {u"/DATE(-62135553600000)/", u"0001-01-01 12:00"},
+      {u"/DATE(-2209075200000-8)/", u"1899-12-30 16:00"},
+      {u"/DATE(1634911509000)/", u"2021-10-22 14:05:09"},
+  };
+  for (const auto& c : same) {
+    n->SetAsString(c.form);
+    const double fromForm = n->AsDateTime();
+    n->SetAsString(c.text);
+    EXPECT_NEAR(fromForm, static_cast<double>(n->AsDateTime()), 1e-9) << platform::Utf16ToUtf8(c.form);
+  }
+  for (const char16_t* far : {u"/DATE(9223372036854775807)/", u"/DATE(253402300800000)/", u"/DATE(0+9999999)/"}) {
+    n->SetAsString(far);
+    EXPECT_THROW(n->AsDateTime(), platform::Exception) << platform::Utf16ToUtf8(far);
+  }
 }
 
 TEST(Values, FloatsKeepAllEightyBitsAndRefuseNonFiniteValues) {

@@ -120,6 +120,11 @@ TEST(DateTime, MSecsToDateTimeCrossesTheEpoch) {
   EXPECT_EQ(static_cast<double>(MSecsToDateTime(MSecsPerDay / 2)), 0.5);
   EXPECT_EQ(static_cast<double>(MSecsToDateTime(-MSecsPerDay / 4)), -1.75);  // 29 Dec 18:00
   EXPECT_EQ(static_cast<double>(MSecsToDateTime(-MSecsPerDay)), -1.0);
+  // And back, rounded to the millisecond.
+  for (int64_t ms : {int64_t{0}, int64_t{MSecsPerDay / 2}, int64_t{-MSecsPerDay / 4}, int64_t{-MSecsPerDay},
+                     int64_t{-62135553600000}, int64_t{1634911509123}})
+    EXPECT_EQ(DateTimeToMSecs(MSecsToDateTime(ms)), static_cast<double>(ms)) << ms;
+  EXPECT_EQ(DateTimeToMSecs(-0.25), DateTimeToMSecs(0.25));  // both 30 Dec 06:00
 }
 
 TEST(DateTime, DecodeTimeRoundsToTheMillisecondAndCarries) {
