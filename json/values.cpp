@@ -3,6 +3,7 @@
 // default and the bytes properties.
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "json/messages.h"
 #include "json/vozaz.h"
@@ -177,9 +178,13 @@ bool TQJson::TryGetInt64(int64_t& AValue) const {
       AValue = TruncToInt64(FValue.f);
       return true;
     case jdtBcd: {
-      // The integer digits, when they fit 64 bits.
+      // The integer digits, when the value lies within 64 bits: a fraction
+      // beyond either end of the range puts it outside.
       const std::u16string text = platform::BcdToStr(LoadBcd());
-      return platform::TryStrToInt64(dadevar::TextBeforeChar(text, u'.', false), AValue);
+      const std::u16string whole = dadevar::TextBeforeChar(text, u'.', false);
+      if (!platform::TryStrToInt64(whole, AValue)) return false;
+      const bool atAnEnd = AValue == std::numeric_limits<int64_t>::max() || AValue == std::numeric_limits<int64_t>::min();
+      return !atAnEnd || text.find_first_of(u"123456789", whole.size()) == std::u16string::npos;
     }
     case jdtBoolean:
       AValue = FValue.b ? 1 : 0;

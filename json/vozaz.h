@@ -112,6 +112,12 @@ extern TBytesDecoder JsonBytesDecoder;
 extern std::atomic<TQJsonPool*> NodePool;
 
 namespace detail {
+// The integer types that the value forms of Add and Insert take as numbers:
+// not bool, and no character type (int8_t and uint8_t are numbers).
+template <class T>
+concept IntegerValue = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
+                       !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
+                       !std::same_as<T, wchar_t>;
 inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent);  // json/node_recycling.h
 // Whether `APool` has its own events only and no hooks (json/node_pool.cpp).
 bool PoolIsPlain(const TQJsonPool* APool);
@@ -172,10 +178,17 @@ class TQJson {
   TQJson* Add(std::u16string_view AName, T AValue) {
     return AddBoolean(AName, AValue);
   }
-  template <std::integral T>
-    requires(!std::same_as<T, bool>)
+  template <class T>
+    requires detail::IntegerValue<T>
   TQJson* Add(std::u16string_view AName, T AValue) {
     return AddInt64(AName, static_cast<int64_t>(AValue));
+  }
+  // A UTF-16 character is a string of one unit. Other character types take
+  // no value form: an 8-bit one is a unit of UTF-8, not a character.
+  template <class T>
+    requires std::same_as<T, char16_t>
+  TQJson* Add(std::u16string_view AName, T AValue) {
+    return Insert(Count(), AName, AValue);
   }
   template <std::floating_point T>
   TQJson* Add(std::u16string_view AName, T AValue) {
@@ -198,11 +211,18 @@ class TQJson {
     n->SetAsBoolean(AValue);
     return n;
   }
-  template <std::integral T>
-    requires(!std::same_as<T, bool>)
+  template <class T>
+    requires detail::IntegerValue<T>
   TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
     TQJson* n = Insert(AIndex, AName);
     n->SetAsInt64(static_cast<int64_t>(AValue));
+    return n;
+  }
+  template <class T>
+    requires std::same_as<T, char16_t>
+  TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
+    TQJson* n = Insert(AIndex, AName);
+    n->SetAsString(std::u16string_view(&AValue, 1));
     return n;
   }
   template <std::floating_point T>

@@ -367,7 +367,7 @@ size_t FloatToChars(Extended value, char16_t (&out)[FloatToStrMaxLength],
   }
   char digits[kPrecision];
   int count = 0;
-  for (; *s != 'e'; ++s)
+  for (; s < end && *s != 'e' && count < kPrecision; ++s)
     if (*s != '.') digits[count++] = *s;
   int exponent = 0;
   std::from_chars(s + (s[1] == '+' ? 2 : 1), end, exponent);

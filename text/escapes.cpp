@@ -109,7 +109,11 @@ std::u16string DecodeBackslashEscapes(const std::u16string& s, bool strict) {
     }
     Escape e = ReadEscape(s, i);
     if (e.length == 0) {
-      if (strict) RaiseInvalidEscape(s, i + 1, 6);
+      // An \x sequence is one the table lists, whose two characters are not
+      // validated: when they are no hexadecimal digits it stays as it is,
+      // in both modes.
+      const bool hexSequence = i + 1 < s.size() && s[i + 1] == u'x';
+      if (strict && !hexSequence) RaiseInvalidEscape(s, i + 1, 6);
       ++decodedLength;  // the backslash stays; what follows is copied as it is
       ++i;
       continue;

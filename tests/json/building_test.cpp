@@ -27,7 +27,20 @@ TEST(Building, ValueOverloadsPickTheKindFromTheArgumentType) {
   EXPECT_EQ(d->Insert(0, u"first", 7)->AsInt64(), 7);
   EXPECT_TRUE(d->Insert(1, u"second", true)->AsBoolean());
   EXPECT_EQ(d->Items(0)->Name(), u"first");
+  // A UTF-16 character is a string of one unit; bytes are numbers; other
+  // character types take no value form.
+  EXPECT_EQ(d->Add(u"c", u'c')->Value(), u"c");
+  EXPECT_EQ(d->Insert(0, u"ins", u'd')->DataType(), jdtString);
+  EXPECT_EQ(d->Add(u"byte", uint8_t{200})->AsInt64(), 200);
+  EXPECT_EQ(d->Add(u"small", int8_t{-5})->AsInt64(), -5);
 }
+
+template <class C>
+concept AddsValueOf = requires(TQJson& n, C c) { n.Add(u"x", c); };
+template <class C>
+concept InsertsValueOf = requires(TQJson& n, C c) { n.Insert(0, u"x", c); };
+static_assert(AddsValueOf<char16_t> && InsertsValueOf<char16_t> && AddsValueOf<uint8_t>);
+static_assert(!AddsValueOf<char> && !InsertsValueOf<char> && !AddsValueOf<wchar_t> && !AddsValueOf<char32_t>);
 
 TEST(Building, ConstructorInterpretsTheValueTextByKind) {
   TQJson n(u"count", u"12", jdtInteger);

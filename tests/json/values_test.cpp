@@ -195,6 +195,13 @@ TEST(Values, DecimalsSurviveInlineAndOnTheHeap) {
   EXPECT_FALSE(n->IsNumeric());
   n->SetAsBcd(platform::StrToBcd(u"99999999999999999999"));
   EXPECT_EQ(MessageOf([&] { n->AsInt64(); }), u"Bcd 不是一个有效的 Numeric 类型的值。");
+  // A fraction past either end of the 64-bit range is outside it too.
+  for (const char16_t* outside : {u"9223372036854775807.5", u"-9223372036854775808.001"}) {
+    n->SetAsBcd(platform::StrToBcd(outside));
+    EXPECT_THROW(n->AsInt64(), platform::Exception) << platform::Utf16ToUtf8(outside);
+  }
+  n->SetAsBcd(platform::StrToBcd(u"-9223372036854775807.9"));
+  EXPECT_EQ(n->AsInt64(), -9223372036854775807);
   EXPECT_EQ(platform::BcdToStr(StringNode(u"7.25")->AsBcd()), u"7.25");
 }
 

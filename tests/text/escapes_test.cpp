@@ -32,6 +32,9 @@ TEST(BackslashEscapes, Decodes) {
     EXPECT_EQ(decoded, c.out) << std::string(c.in.begin(), c.in.end());
     EXPECT_EQ(decoded.size(), c.out.size());
   }
+  // \x is a listed sequence whose characters are not validated: strict mode
+  // keeps it as leniency does instead of raising.
+  EXPECT_EQ(DecodeBackslashEscapes(u"\\xZZ\\x4G\\x", true), u"\\xZZ\\x4G\\x");
 }
 
 TEST(BackslashEscapes, RaisesWithTheSequenceAsArgument) {
@@ -47,7 +50,6 @@ TEST(BackslashEscapes, RaisesWithTheSequenceAsArgument) {
       {u"\\u", false, u"u"},
       {u"\\UD83DDE0", false, u"UD83DDE0"},
       {u"\\UD83DXE00tail", false, u"UD83DXE00t"},  // up to ten for \U
-      {u"\\xZZ", true, u"xZZ"},
       {u"ok\\", true, u""},
       {u"\\t\\q", true, u"q"},
   };
