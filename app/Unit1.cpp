@@ -54,6 +54,7 @@ TForm1::TForm1(TComponent* AOwner) : TForm(AOwner) {
     column->SetWidth(width);
   }
   ListView1->SetRowSelect(true);
+  ListView1->SetBevelEdges({ui::beLeft, ui::beTop, ui::beRight});
   ListView1->SetDoubleBuffered(true);
   ListView1->SetTabOrder(0);
   ListView1->SetOnData(TLVOwnerDataEvent(this, &TForm1::ListView1Data));

@@ -14,6 +14,8 @@ namespace ui {
 
 enum TAnchorKind : uint8_t { akLeft, akTop, akRight, akBottom };
 using TAnchors = platform::TSet<TAnchorKind>;
+enum TBevelEdge : uint8_t { beLeft, beTop, beRight, beBottom };
+using TBevelEdges = platform::TSet<TBevelEdge>;
 
 class TWinControl;
 

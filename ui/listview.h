@@ -142,6 +142,10 @@ class TListView : public TControl {
   // and changes nothing.
   bool DoubleBuffered() const { return FDoubleBuffered; }
   void SetDoubleBuffered(bool AValue) { FDoubleBuffered = AValue; }
+  // The sides that have a bevel. Qt's style draws the list's frame on all
+  // four sides whatever is set, so this too records the choice.
+  TBevelEdges BevelEdges() const { return FBevelEdges; }
+  void SetBevelEdges(TBevelEdges AValue) { FBevelEdges = AValue; }
 
   // Owner-data mode: the control holds no rows and asks OnData for each row
   // it needs. Changing the mode empties the list; setting the current mode
@@ -182,6 +186,7 @@ class TListView : public TControl {
   TListItems FItems{this};
   bool FRowSelect = false;
   bool FDoubleBuffered = false;
+  TBevelEdges FBevelEdges{beLeft, beTop, beRight, beBottom};
   bool FOwnerData = false;
   TLVOwnerDataEvent FOnData;
   TListItem FRequestedItem{nullptr, -1};

@@ -61,6 +61,7 @@ TEST(RecordList, StartsEmptyWithTheDocumentBuilt) {
   FormHolder form;
   EXPECT_EQ(RowCount(form->ListView1), 0);
   EXPECT_FALSE(form->ListView1->OwnerData());
+  EXPECT_EQ(form->ListView1->BevelEdges(), (ui::TBevelEdges{ui::beLeft, ui::beTop, ui::beRight}));
   ASSERT_NE(form->Djson, nullptr);
   ASSERT_EQ(form->Djson->Count(), 1001);
   vozaz::TQJson* last = form->Djson->Items(1000);
