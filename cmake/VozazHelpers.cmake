@@ -11,6 +11,8 @@ function(vozaz_library target)
   target_include_directories(${target} PUBLIC
     $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}/vozaz>)
+  # The headers need C++20: a project that links the library gets it too.
+  target_compile_features(${target} PUBLIC cxx_std_20)
   vozaz_warnings(${target})
 endfunction()
 

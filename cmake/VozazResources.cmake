@@ -70,7 +70,13 @@ struct TRegisterResources {
   get_target_property(_type ${target} TYPE)
   if(_type STREQUAL "STATIC_LIBRARY")
     add_library(${_id}_resources OBJECT "${_source}")
-    target_link_libraries(${_id}_resources PRIVATE platform)
+    # The platform library by its name in this project, or in a project
+    # that found the installed package.
+    if(TARGET vozaz::platform)
+      target_link_libraries(${_id}_resources PRIVATE vozaz::platform)
+    else()
+      target_link_libraries(${_id}_resources PRIVATE platform)
+    endif()
     target_link_libraries(${target} INTERFACE $<TARGET_OBJECTS:${_id}_resources>)
   else()
     target_sources(${target} PRIVATE "${_source}")

@@ -1,5 +1,6 @@
 // Uses the installed package the way another project would: building, paths,
-// a regular-expression match, sorting, and the mapping of a described record.
+// a regular-expression match, the mapping of a described record, and a
+// resource embedded into a static library of the consumer.
 #include <cstdio>
 #include <memory>
 
@@ -10,6 +11,8 @@ struct TPoint {
   std::u16string Name;
 };
 PLATFORM_RTTI_RECORD(TPoint) { r.Field(u"X", &TPoint::X).Field(u"Name", &TPoint::Name); }
+
+std::u16string SampleFromResource();  // data.cpp
 
 int main() {
   auto doc = std::make_unique<vozaz::TQJson>();
@@ -26,6 +29,7 @@ int main() {
   mapped.ItemByPath(u"X")->SetAsInteger(7);
   mapped.ToRtti(&p, platform::TypeOf<TPoint>());
   ok = ok && p.X == 7;
+  ok = ok && SampleFromResource() == u"resource";
 
   std::puts(ok ? "package works" : "package broken");
   return ok ? 0 : 1;
