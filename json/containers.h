@@ -91,6 +91,8 @@ class IQJsonContainer : public std::enable_shared_from_this<IQJsonContainer> {
   std::shared_ptr<IQJsonContainer> Match(std::initializer_list<int> AIndexes) {
     return Match(std::span<const int>(AIndexes.begin(), AIndexes.size()));
   }
+  // An absent filter written as nullptr, which both filter forms would take.
+  std::shared_ptr<IQJsonContainer> Match(std::nullptr_t, void* ATag) { return Match(TQJsonMatchFilterCallback(), ATag); }
   // Range-for over the items, by the container's enumerator.
   TQJsonEnumeratorIterator<TQJsonContainerEnumerator> begin();
   std::default_sentinel_t end() const noexcept { return {}; }
@@ -108,6 +110,7 @@ class TQJsonEnumerator {
     return true;
   }
   TQJson* Current() const { return FList->Items(FIndex); }
+  TQJson* GetCurrent() const { return Current(); }
   TQJsonEnumeratorIterator<TQJsonEnumerator> begin() const { return TQJsonEnumeratorIterator(*this); }
   std::default_sentinel_t end() const noexcept { return {}; }
 
@@ -126,6 +129,7 @@ class TQJsonContainerEnumerator {
     return true;
   }
   TQJson* Current() const { return FList->GetItems(FIndex); }
+  TQJson* GetCurrent() const { return Current(); }
   TQJsonEnumeratorIterator<TQJsonContainerEnumerator> begin() const { return TQJsonEnumeratorIterator(*this); }
   std::default_sentinel_t end() const noexcept { return {}; }
 

@@ -366,6 +366,12 @@ class TQJson {
   // kinds and values are copied, comments are not. No filter: Copy().
   TQJson* CopyIf(void* ATag, TQJsonFilterEvent AFilter);
   TQJson* CopyIf(void* ATag, const TQJsonFilterEventA& AFilter);
+  // An absent callback written as nullptr, which both callback forms above
+  // would take: the same as an unbound one.
+  void ForEach(std::nullptr_t, bool ANest, void* ATag) { ForEach(TQJsonFilterEvent(), ANest, ATag); }
+  TQJson* FindIf(void* ATag, bool ANest, std::nullptr_t) { return FindIf(ATag, ANest, TQJsonFilterEvent()); }
+  void DeleteIf(void* ATag, bool ANest, std::nullptr_t) { DeleteIf(ATag, ANest, TQJsonFilterEvent()); }
+  TQJson* CopyIf(void* ATag, std::nullptr_t) { return CopyIf(ATag, TQJsonFilterEvent()); }
   // Whether a child answers to ItemByName(AName); ANest searches the objects
   // below, but not inside arrays.
   bool ContainsName(std::u16string_view AName, bool ANest);

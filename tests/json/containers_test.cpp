@@ -224,6 +224,7 @@ TEST(Enumerators, WalkChildrenAsTheyAreNow) {
   TQJsonEnumerator e = d->GetEnumerator();
   ASSERT_TRUE(e.MoveNext());
   EXPECT_EQ(e.Current(), d->Items(0));
+  EXPECT_EQ(e.GetCurrent(), e.Current());
   d->Delete(2);
   d->Delete(1);
   EXPECT_FALSE(e.MoveNext());  // removing children ends the walk early

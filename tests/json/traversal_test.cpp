@@ -180,6 +180,20 @@ TEST(Traversal, CopyIfCopiesTheAcceptedPart) {
   }), platform::Exception);
 }
 
+// An absent callback may be written as nullptr, each walk then doing what
+// it does without one.
+TEST(Traversal, NullptrIsAnAbsentCallback) {
+  auto d = Parsed(uR"({"a":1,"b":{"c":2}})");
+  d->ForEach(nullptr, true, nullptr);
+  EXPECT_EQ(d->FindIf(nullptr, true, nullptr), nullptr);
+  std::unique_ptr<TQJson> copy(d->CopyIf(nullptr, nullptr));
+  EXPECT_EQ(Compact(copy.get()), Compact(d.get()));
+  std::shared_ptr<IQJsonContainer> all = d->Match(u".", {jmsMatchName, jmsNest});
+  EXPECT_EQ(all->Match(nullptr, nullptr), all);
+  d->DeleteIf(nullptr, false, nullptr);
+  EXPECT_EQ(d->Count(), 0);
+}
+
 TEST(Traversal, ContainsNameEntersObjectsButNotArrays) {
   struct Case {
     const char16_t* doc;
