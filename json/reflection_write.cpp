@@ -188,9 +188,11 @@ void ElementFromNode(TQJson* child, void* element, PTypeInfo type, bool AClearCo
 }
 
 // The element type of a dynamic array named "TArray<...>", found by its
-// name; nullptr for another form of name or an unknown element type. A type
-// found under the name must be the array's own element type, or elements
-// would be written with the wrong size.
+// name; nullptr for another form of name or an unknown element type. The
+// type found under the name must be the array's own element type, or
+// elements would be written with the wrong size; it may be another
+// description of the same name (long long and int64_t are both Int64),
+// and then the array's own serves.
 PTypeInfo GenericArrayElementType(PTypeInfo arrayType) {
   static constexpr std::u16string_view kPrefix = u"TArray<";
   const std::u16string& name = arrayType->Name;
@@ -210,7 +212,9 @@ PTypeInfo GenericArrayElementType(PTypeInfo arrayType) {
   }
   if (depth != 0) return nullptr;
   PTypeInfo element = FindType(std::u16string_view(name).substr(kPrefix.size(), end - kPrefix.size()));
-  return element == arrayType->ElementType ? element : nullptr;
+  PTypeInfo own = arrayType->ElementType;
+  if (element == nullptr || own == nullptr) return nullptr;
+  return element == own || element->Name == own->Name ? own : nullptr;
 }
 
 void DynArrayFromNode(TQJson* node, void* array, PTypeInfo arrayType, bool AClearCollections) {

@@ -39,6 +39,14 @@ std::deque<TTypeInfo>& DescribedTypes() {
 
 char16_t AsciiLower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 
+// Rounds to the nearest integer (ties to even); a value outside the 64-bit
+// range, or no number, is an invalid operation rather than a wrapped value.
+int64_t RoundToInt64(Extended x) {
+  const Extended rounded = std::nearbyint(x);
+  if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L)) throw EInvalidOp();
+  return static_cast<int64_t>(rounded);
+}
+
 bool SameTextAscii(std::u16string_view a, std::u16string_view b) noexcept {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -102,7 +110,14 @@ PTypeInfo BuildOnce(std::atomic<TTypeInfo*>& slot, void (*fill)(TTypeInfo&)) {
   if (info != nullptr) return info;  // ready, or being filled on this thread
   info = &DescribedTypes().emplace_back();
   slot.store(info, std::memory_order_release);
-  fill(*info);
+  try {
+    fill(*info);
+  } catch (...) {
+    // A description that failed is not left half made: the next use tries
+    // again (and fails the same way).
+    slot.store(nullptr, std::memory_order_release);
+    throw;
+  }
   info->Ready.store(true, std::memory_order_release);
   return info;
 }
@@ -323,6 +338,11 @@ PTypeInfo MakeDynArrayType(PTypeInfo arrayType, std::u16string name) {
 void DynArraySetLength(void* array, PTypeInfo arrayType, size_t length) {
   if (KindOf(arrayType) != tkDynArray) throw EInvalidCast();
   arrayType->DynArraySetLength(array, length);
+}
+
+void rtti_detail::CheckStorage(PTypeInfo type, size_t memberSize, const std::u16string& memberName) {
+  if (type != nullptr && type->Size != memberSize)
+    throw Exception(Format(u"The type %s given for %s is not of the member's size", type->Name, memberName));
 }
 
 // ---- Handles for outside data.
@@ -733,8 +753,8 @@ void TValue::ConvertTo(PTypeInfo type, void* dest) const {
         case ftSingle: *static_cast<float*>(dest) = static_cast<float>(x); return;
         case ftDouble: *static_cast<double*>(dest) = static_cast<double>(x); return;
         case ftExtended: *static_cast<Extended*>(dest) = x; return;
-        case ftComp: WriteOrdinal(dest, otUQWord, static_cast<int64_t>(std::nearbyint(x))); return;
-        case ftCurr: static_cast<Currency*>(dest)->Scaled = static_cast<int64_t>(std::nearbyint(x * 10000)); return;
+        case ftComp: WriteOrdinal(dest, otUQWord, RoundToInt64(x)); return;
+        case ftCurr: static_cast<Currency*>(dest)->Scaled = RoundToInt64(x * 10000); return;
       }
       break;
     }

@@ -552,6 +552,10 @@ C* ObjectCast(void* p) {
   return static_cast<C*>(static_cast<TObject*>(p));
 }
 
+// Refuses a type given for a member of another size: values read from a
+// document would be written past the member.
+void CheckStorage(PTypeInfo type, size_t memberSize, const std::u16string& memberName);
+
 // The offset of a data member within its struct, found on raw storage where
 // no object is made.
 template <class R, class F>
@@ -572,6 +576,7 @@ class TRecordBuilder : public rtti_detail::TMethodBuilder<R, &rtti_detail::Recor
   // same storage (an integer type with identifiers, say).
   template <class F>
   TRecordBuilder& Field(std::u16string name, F R::*member, PTypeInfo type = TypeOfOrNull<F>()) {
+    rtti_detail::CheckStorage(type, sizeof(F), name);
     this->FInfo.Fields.push_back({std::move(name), type, rtti_detail::OffsetOf(member)});
     return *this;
   }
@@ -620,6 +625,7 @@ class TClassBuilder : public rtti_detail::TMethodBuilder<C, &rtti_detail::Object
   template <class V>
   static TRttiProperty MakeProperty(std::u16string name, V (C::*getter)() const, PTypeInfo type) {
     using D = std::decay_t<V>;
+    rtti_detail::CheckStorage(type, sizeof(D), name);
     TRttiProperty p;
     p.Name = std::move(name);
     p.PropType = type ? type : TypeOfOrNull<D>();

@@ -412,6 +412,20 @@ TEST(ReflectionWrite, ArraysTakeTheChildrenByPosition) {
   std::vector<std::vector<int64_t>> nested;
   d->ToRtti(&nested, TypeOf<std::vector<std::vector<int64_t>>>());
   EXPECT_EQ(nested, (std::vector<std::vector<int64_t>>{{1}, {2, 3}}));
+
+  // Two types of one name (int64_t above, long long here): the array's own
+  // element type is the one written, whichever was described first.
+  std::vector<long long> longs;
+  d->Parse(u"[5,6]");
+  d->ToRtti(&longs, TypeOf<std::vector<long long>>());
+  EXPECT_EQ(longs, (std::vector<long long>{5, 6}));
+
+  // Currency beyond its range is an invalid operation, not a wrapped value;
+  // the element keeps what it held.
+  d->Parse(u"[1e16]");
+  money.assign(1, Currency{7});
+  EXPECT_THROW(d->ToRtti(&money, TypeOf<std::vector<Currency>>()), EInvalidOp);
+  EXPECT_EQ(money, (std::vector<Currency>{{7}}));
 }
 
 TEST(ReflectionWrite, ObjectsTakeTheirWritableProperties) {

@@ -362,6 +362,21 @@ TEST(Rtti, TypesMadeAtRunTimeAreFoundByName) {
   EXPECT_THROW(MakeIntegerType(TypeOf<double>(), u"Bad", {}), EInvalidCast);
 }
 
+// A type given for a member must have its size: a four-byte type over a
+// one-byte field would let a document write over the fields after it. The
+// description fails, every time it is asked for, and is never half made.
+struct TRttiTestPacked {
+  int8_t A, B, C, D;
+};
+PLATFORM_RTTI_RECORD(TRttiTestPacked) {
+  r.Field(u"A", &TRttiTestPacked::A, MakeIntegerType(TypeOf<int32_t>(), u"TRttiTestWide", {}));
+}
+
+TEST(Rtti, AMemberTypeOfAnotherSizeIsRefused) {
+  for (int attempt = 0; attempt < 2; ++attempt)
+    EXPECT_THROW(TypeOf<TRttiTestPacked>(), Exception) << attempt;
+}
+
 TEST(Rtti, HandlesStandOnlyForWhatIsLive) {
   int64_t objectHandle;
   {
