@@ -183,6 +183,18 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(int64_t V) {
   return Cat(text, WriteInteger(V, text) - text);
 }
 
+TDAdevarCatHelperW& TDAdevarCatHelperW::CatUnsigned(uint64_t V) {
+  if (V <= static_cast<uint64_t>(INT64_MAX)) return Cat(static_cast<int64_t>(V));
+  char16_t text[IntegerRoom];
+  char16_t* end = text + IntegerRoom;
+  char16_t* d = end;
+  do {
+    *--d = static_cast<char16_t>(u'0' + V % 10);
+    V /= 10;
+  } while (V != 0);
+  return Cat(d, end - d);
+}
+
 TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(double V) {
   char16_t text[platform::FloatToStrMaxLength];
   const size_t length = platform::FloatToChars(V, text);

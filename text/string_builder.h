@@ -102,6 +102,14 @@ class TDAdevarCatHelperW {
   static constexpr int64_t IntegerRoom = 21;
   static char16_t* WriteInteger(int64_t V, char16_t* d);
   TDAdevarCatHelperW& Cat(int32_t V) { return Cat(static_cast<int64_t>(V)); }
+  // Unsigned integers (size_t among them), in decimal digits.
+  template <class T>
+    requires std::unsigned_integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char16_t>) &&
+             (!std::same_as<T, char>) && (!std::same_as<T, char8_t>) && (!std::same_as<T, char32_t>) &&
+             (!std::same_as<T, wchar_t>)
+  TDAdevarCatHelperW& Cat(T V) {
+    return CatUnsigned(static_cast<uint64_t>(V));
+  }
   // The general 15-digit form under the process-wide format settings.
   TDAdevarCatHelperW& Cat(double V);
   // The first true or false word of the platform.
@@ -143,6 +151,7 @@ class TDAdevarCatHelperW {
   void LoadFromStream(platform::TStream& AStream);
 
  private:
+  TDAdevarCatHelperW& CatUnsigned(uint64_t V);
   // `n` >= 0: capacity for `n` units; `n` < 0: room for -`n` more units after
   // the write position. Grows to the smallest multiple of the block size above
   // the requirement.

@@ -107,6 +107,9 @@ TEST(StringBuilder, ValuesAsText) {
   TDAdevarCatHelperW b;
   b.Cat(int64_t{-9223372036854775807 - 1}).Cat(u' ').Cat(0).Cat(u' ').Cat(42);
   EXPECT_EQ(b.Value(), u"-9223372036854775808 0 42");
+  b.Reset();
+  b.Cat(5u).Cat(u' ').Cat(size_t{1} << 40).Cat(u' ').Cat(uint64_t{18446744073709551615u}).Cat(u' ').Cat(uint8_t{7});
+  EXPECT_EQ(b.Value(), u"5 1099511627776 18446744073709551615 7");
 
   b.Reset();
   b.Cat(0.1 + 0.2).Cat(u' ').Cat(1e20).Cat(u' ').Cat(-2.5).Cat(u' ').Cat(true).Cat(u' ').Cat(false);
