@@ -112,12 +112,6 @@ extern TBytesDecoder JsonBytesDecoder;
 extern std::atomic<TQJsonPool*> NodePool;
 
 namespace detail {
-// The integer types that the value forms of Add and Insert take as numbers:
-// not bool, and no character type (int8_t and uint8_t are numbers).
-template <class T>
-concept IntegerValue = std::integral<T> && !std::same_as<T, bool> && !std::same_as<T, char> &&
-                       !std::same_as<T, char8_t> && !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-                       !std::same_as<T, wchar_t>;
 inline TQJson* TakePlainNode(TQJsonPool* APool, TQJson* AParent);  // json/node_recycling.h
 // Whether `APool` has its own events only and no hooks (json/node_pool.cpp).
 bool PoolIsPlain(const TQJsonPool* APool);
@@ -178,8 +172,7 @@ class TQJson {
   TQJson* Add(std::u16string_view AName, T AValue) {
     return AddBoolean(AName, AValue);
   }
-  template <class T>
-    requires detail::IntegerValue<T>
+  template <platform::IntegerNumber T>
   TQJson* Add(std::u16string_view AName, T AValue) {
     return AddInt64(AName, static_cast<int64_t>(AValue));
   }
@@ -211,8 +204,7 @@ class TQJson {
     n->SetAsBoolean(AValue);
     return n;
   }
-  template <class T>
-    requires detail::IntegerValue<T>
+  template <platform::IntegerNumber T>
   TQJson* Insert(int AIndex, std::u16string_view AName, T AValue) {
     TQJson* n = Insert(AIndex, AName);
     n->SetAsInt64(static_cast<int64_t>(AValue));

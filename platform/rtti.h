@@ -680,10 +680,7 @@ void Fill(TTypeInfo& info) {
   RegisterName(&info);
 }
 
-template <class T>
-  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
-           !std::is_same_v<T, char16_t> && !std::is_same_v<T, char8_t> && !std::is_same_v<T, char32_t> &&
-           !std::is_same_v<T, wchar_t>)
+template <IntegerNumber T>
 struct Builtin<T> {
   static void Fill(TTypeInfo& info) {
     SetStorage<T>(info);

@@ -70,9 +70,7 @@ class Variant {
 
   // Integers take the type of their width and signedness: varShortInt,
   // varSmallint, varInteger, varInt64, varByte, varWord, varUInt32, varUInt64.
-  template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-             !std::same_as<T, char16_t> && !std::same_as<T, char32_t> && !std::same_as<T, wchar_t>)
+  template <IntegerNumber T>
   Variant(T value) noexcept {
     if constexpr (std::is_signed_v<T>) {
       FType = sizeof(T) == 1 ? varShortInt : sizeof(T) == 2 ? varSmallint : sizeof(T) == 4 ? varInteger : varInt64;

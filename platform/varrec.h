@@ -61,10 +61,8 @@ struct TVarRec {
 
   // Signed integers up to 32 bits are vtInteger; 64-bit ones and unsigned
   // 32-bit ones (which do not fit vtInteger) are vtInt64.
-  template <std::integral T>
-    requires(!std::same_as<T, bool> && !std::same_as<T, char> && !std::same_as<T, char8_t> &&
-             !std::same_as<T, char16_t> && !std::same_as<T, char32_t> &&
-             !std::same_as<T, wchar_t> && !(std::is_unsigned_v<T> && sizeof(T) == 8))
+  template <IntegerNumber T>
+    requires(!(std::is_unsigned_v<T> && sizeof(T) == 8))
   TVarRec(T value) noexcept {
     if constexpr (sizeof(T) < 4 || (sizeof(T) == 4 && std::is_signed_v<T>)) {
       VType = vtInteger;

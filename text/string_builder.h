@@ -103,10 +103,8 @@ class TDAdevarCatHelperW {
   static char16_t* WriteInteger(int64_t V, char16_t* d);
   TDAdevarCatHelperW& Cat(int32_t V) { return Cat(static_cast<int64_t>(V)); }
   // Unsigned integers (size_t among them), in decimal digits.
-  template <class T>
-    requires std::unsigned_integral<T> && (!std::same_as<T, bool>) && (!std::same_as<T, char16_t>) &&
-             (!std::same_as<T, char>) && (!std::same_as<T, char8_t>) && (!std::same_as<T, char32_t>) &&
-             (!std::same_as<T, wchar_t>)
+  template <platform::IntegerNumber T>
+    requires std::unsigned_integral<T>
   TDAdevarCatHelperW& Cat(T V) {
     return CatUnsigned(static_cast<uint64_t>(V));
   }
