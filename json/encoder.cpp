@@ -20,6 +20,7 @@
 #include "json/vozaz.h"
 #include "platform/bcd.h"
 #include "platform/format.h"
+#include "platform/thread_store.h"
 #include "text/scanning.h"
 #include "text/string_builder.h"
 
@@ -494,10 +495,11 @@ class TJsonWriter {
   // Milliseconds are rounded, not truncated: most millisecond date-times are
   // not exact in binary, and truncation would write many of them, such as
   // every one read from this form, a millisecond early. Before 1899 the
-  // time of day runs away from zero, as everywhere on the date scale. The
-  // arithmetic stays in floating point until the end, so no date can
-  // overflow an integer.
+  // time of day runs away from zero, as everywhere on the date scale. A
+  // value outside the years 1 to 9999 (NaN included) fails as in the text
+  // form: its count could not be read back, and may not fit an integer.
   void WriteJavaDate(double D) {
+    if (!platform::IsValidDateTime(D)) throw platform::EConvertError(u"Invalid date-time value");
     double ms = platform::DateTimeToMSecs(D) - kUnixEpoch * kMsPerDay;
     FBuilder.Cat(u"/DATE(", 6);
     const int zone = JavaDateZoneHours;
@@ -522,9 +524,12 @@ class TJsonWriter {
     FBuilder.Cat(u"\",", 2);
   }
 
+  // With a full stop whatever the locale: a decimal comma in JSON text
+  // would split the number into two ("1,5" in an array reads as 1 and 5).
   [[gnu::noinline]] void WriteFloat(Extended AValue) {
     char16_t text[platform::FloatToStrMaxLength];
-    FBuilder.Cat(text, static_cast<int64_t>(platform::FloatToChars(AValue, text))).Cat(u',');
+    const size_t length = platform::FloatToChars(AValue, text, platform::TFormatSettings::Invariant());
+    FBuilder.Cat(text, static_cast<int64_t>(length)).Cat(u',');
   }
 
   // The packed record of a decimal node: the one place the encoder reads it.
@@ -622,18 +627,20 @@ struct KeptBuilder {
   // result, which would copy it over and over.
   size_t lastLength = 0;
 };
-thread_local KeptBuilder tKeptBuilder;
 
 }  // namespace
 
 std::u16string TQJson::Encode(TJsonEncodeSettings ASettings, std::u16string_view AIndent) const {
-  KeptBuilder& kept = tKeptBuilder;
-  if (kept.inUse) {  // an Encode within an Encode gets a builder of its own
+  KeptBuilder* const keptBuilder = platform::ThreadStore<KeptBuilder>::Get();
+  // An Encode within an Encode, or one after the thread let its builder go,
+  // gets a builder of its own.
+  if (keptBuilder == nullptr || keptBuilder->inUse) {
     TDAdevarCatHelperW builder;
     EncodeTo(builder, ASettings, AIndent);
     builder.Back(1);  // the comma after the root's value
     return builder.Value();
   }
+  KeptBuilder& kept = *keptBuilder;
   if (!kept.builder) kept.builder = std::make_unique<TDAdevarCatHelperW>();
   TDAdevarCatHelperW& builder = *kept.builder;
   builder.Reset();

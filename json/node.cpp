@@ -679,10 +679,13 @@ TQJson* TQJson::Add() {
   return n;
 }
 
-// Refuses a node that would make the tree a cycle.
+// Refuses a node that would make the tree a cycle. Only a node with
+// children can be an ancestor, so the walk up from AParent (as long as the
+// tree is deep) is skipped for the usual new leaf or empty container:
+// building a deep tree would otherwise take time square in its depth.
 static void CheckNotSelfOrAncestor(const TQJson* AParent, const TQJson* ANode) {
   if (ANode == AParent) throw Exception(kMsgAttachSelf);
-  if (ANode->IsParentOf(AParent)) throw Exception(kMsgMoveUnderChild);
+  if (ANode->Count() != 0 && ANode->IsParentOf(AParent)) throw Exception(kMsgMoveUnderChild);
 }
 
 void TQJson::AttachChild(TQJson* AChild, int AIndex) {
@@ -690,7 +693,10 @@ void TQJson::AttachChild(TQJson* AChild, int AIndex) {
   EnsureContainer(jdtObject);
   ListInsert(AIndex, AChild);
   AChild->FParent = this;
-  AChild->FIgnoreCase = FIgnoreCase;
+  if (AChild->FIgnoreCase != FIgnoreCase) {
+    AChild->FIgnoreCase = FIgnoreCase;
+    AChild->FNameHashed = false;  // its kept hash was taken under the other rule
+  }
 }
 
 int TQJson::Add(TQJson* ANode) {

@@ -21,11 +21,25 @@ namespace {
 constexpr size_t kBlockSize = kNodeBlockBytes;
 constexpr size_t kSlabSize = 64 * 1024;
 
-// Slabs of every thread, and the free blocks that ended threads left behind.
+// Bounds the blocks a thread keeps: past it, they go to the shared store,
+// where threads that make nodes find them (a thread that only frees the
+// nodes another one makes would otherwise keep them all).
+constexpr size_t kBytesKept = size_t{4} << 20;
+
+// A part of a slab that no block was cut from yet.
+struct SlabRest {
+  char* next;
+  char* end;
+};
+
+// Slabs of every thread; the free blocks that threads gave up (those over a
+// thread's bound and those of ended threads), and the unused rests of the
+// slabs of ended threads.
 struct SharedSlabs {
   std::mutex lock;
   std::vector<void*> slabs;
   FreeBlockStack<61> orphans;
+  std::vector<SlabRest> rests;
 };
 // Never destroyed: nodes may still be freed while the program shuts down.
 SharedSlabs& Shared() {
@@ -39,7 +53,8 @@ struct ThreadRetirer {
     SharedSlabs& shared = Shared();
     std::lock_guard guard(shared.lock);
     shared.orphans.TakeAll(tNodeBlocks.free, kBlockSize);
-    tNodeBlocks.bump = tNodeBlocks.bumpEnd = nullptr;  // the rest of the slab stays unused
+    if (tNodeBlocks.bump != tNodeBlocks.bumpEnd) shared.rests.push_back({tNodeBlocks.bump, tNodeBlocks.bumpEnd});
+    tNodeBlocks.bump = tNodeBlocks.bumpEnd = nullptr;
     tNodeBlocks.state = nsRetired;
   }
 };
@@ -50,11 +65,21 @@ void StartKeeping() {
   tNodeBlocks.state = nsKeeping;
 }
 
+// Takes blocks from the shared store (free blocks, then the rest of a slab
+// an ended thread left), or carves a new slab (a lone block for an ended
+// thread).
 [[gnu::noinline, gnu::cold]] void* AllocateSlow() {
   SharedSlabs& shared = Shared();
   if (tNodeBlocks.state == nsRetired) {
     std::lock_guard guard(shared.lock);
     if (void* block = shared.orphans.Pop(kBlockSize)) return block;
+    if (!shared.rests.empty()) {
+      SlabRest& rest = shared.rests.back();
+      void* block = rest.next;
+      rest.next += kBlockSize;
+      if (rest.next == rest.end) shared.rests.pop_back();
+      return block;
+    }
     void* block = std::aligned_alloc(kNodeBlockAlign, kBlockSize);
     if (block == nullptr) throw std::bad_alloc();
     shared.slabs.push_back(block);
@@ -65,6 +90,13 @@ void StartKeeping() {
   if (!shared.orphans.Empty()) {
     tNodeBlocks.free.TakeAll(shared.orphans, kBlockSize);
     return tNodeBlocks.free.Pop(kBlockSize);
+  }
+  if (!shared.rests.empty()) {
+    const SlabRest rest = shared.rests.back();
+    shared.rests.pop_back();
+    tNodeBlocks.bump = rest.next + kBlockSize;
+    tNodeBlocks.bumpEnd = rest.end;
+    return rest.next;
   }
   char* slab = static_cast<char*>(std::aligned_alloc(64, kSlabSize));
   if (slab == nullptr) throw std::bad_alloc();
@@ -85,6 +117,13 @@ void StartKeeping() {
   shared.orphans.Push(block, kBlockSize);
 }
 
+// A thread over its bound gives all it keeps away.
+[[gnu::noinline, gnu::cold]] void GiveAway() noexcept {
+  SharedSlabs& shared = Shared();
+  std::lock_guard guard(shared.lock);
+  shared.orphans.TakeAll(tNodeBlocks.free, kBlockSize);
+}
+
 }  // namespace
 
 void* AllocateNodeBlockFromStore() {
@@ -97,9 +136,12 @@ void* AllocateNodeBlockFromStore() {
   return AllocateSlow();
 }
 
+// Past the array of the thread's store: a new batch, and the bound looked
+// at then (the count grows past the array only there).
 void FreeNodeBlockToStore(void* block) noexcept {
-  if (tNodeBlocks.state == nsKeeping) tNodeBlocks.free.Push(block, kBlockSize);
-  else FreeSlow(block);
+  if (tNodeBlocks.state != nsKeeping) return FreeSlow(block);
+  if (tNodeBlocks.free.Push(block, kBlockSize) && tNodeBlocks.free.Count(kBlockSize) * kBlockSize > kBytesKept)
+    GiveAway();
 }
 
 #endif

@@ -14,6 +14,7 @@
 // named in the parse may be released before that (see NodeName::AddOwners).
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -80,9 +81,10 @@ class ParsedNames {
     std::memcpy(&head, AText.data(), sizeof head);
     std::memcpy(&middle, AText.data() + n / 2 - 2, sizeof middle);
     std::memcpy(&tail, AText.data() + n - 4, sizeof tail);
-    const uint64_t mixed =
-        (head * 0x9E3779B97F4A7C15ull) ^ (middle * 0x165667B19E3779F9ull) ^ (tail * 0xC2B2AE3D27D4EB4Full) ^ n;
-    return static_cast<size_t>((mixed * 0x9E3779B97F4A7C15ull) >> (64 - kSlotBits));
+    // Two products summed: their multiplies run side by side, and the top
+    // bits of each depend on every bit of its factor.
+    const uint64_t mixed = (head ^ n) * 0x9E3779B97F4A7C15ull + (middle ^ std::rotl(tail, 29)) * 0xC2B2AE3D27D4EB4Full;
+    return static_cast<size_t>(mixed >> (64 - kSlotBits));
   }
   static void GiveUp(const Slot& ASlot) noexcept { NodeName::AddOwners(ASlot.block, ASlot.owners); }
   // Only the bitmap is cleared, on first use, so that parses without long names pay nothing.

@@ -147,7 +147,7 @@ bool TQJson::BoolByPath(std::u16string_view APath, bool ADefVal) {
 }
 
 int64_t TQJson::IntByPath(std::u16string_view APath, int64_t ADefVal) {
-  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetInt64, ADefVal);
+  return ReadOrDefault(ItemByPath(APath), &TQJson::TryGetInt64InRange, ADefVal);
 }
 
 Extended TQJson::FloatByPath(std::u16string_view APath, Extended ADefVal) {

@@ -141,21 +141,26 @@ void RecordToNode(TQJson* node, const void* record, PTypeInfo recordType) {
   }
 }
 
-// Objects being mapped on this thread, outermost first: an object that
-// refers back to one of them would otherwise be mapped without end.
-thread_local std::vector<const TObject*> ObjectsInProgress;
-
+// The objects being mapped on this thread, as a chain of the visits on the
+// stack, innermost first: an object that refers back to one of them would
+// otherwise be mapped without end. A plain pointer, so that mapping works
+// at any time, while the thread's other objects are destroyed too.
 class TObjectVisit {
  public:
-  explicit TObjectVisit(const TObject* object) {
-    for (const TObject* o : ObjectsInProgress) {
-      if (o == object) throw Exception(kMsgObjectCycle);
+  explicit TObjectVisit(const TObject* object) : FObject(object), FOuter(tInnermost) {
+    for (const TObjectVisit* v = FOuter; v != nullptr; v = v->FOuter) {
+      if (v->FObject == object) throw Exception(kMsgObjectCycle);
     }
-    ObjectsInProgress.push_back(object);
+    tInnermost = this;
   }
-  ~TObjectVisit() { ObjectsInProgress.pop_back(); }
+  ~TObjectVisit() { tInnermost = FOuter; }
   TObjectVisit(const TObjectVisit&) = delete;
   TObjectVisit& operator=(const TObjectVisit&) = delete;
+
+ private:
+  static constinit inline thread_local const TObjectVisit* tInnermost = nullptr;
+  const TObject* FObject;
+  const TObjectVisit* FOuter;
 };
 
 void ObjectToNode(TQJson* node, TObject* object, PTypeInfo classType) {

@@ -7,7 +7,9 @@
 #include "json/messages.h"
 #include "json/parser_messages.h"
 #include "json/vozaz.h"
+#include "platform/codepage.h"
 #include "platform/format.h"
+#include "platform/thread_store.h"
 #include "text/dadevar.h"
 
 namespace vozaz {
@@ -86,7 +88,6 @@ struct KeptText {
   std::u16string text;
   bool inUse = false;
 };
-thread_local KeptText tKeptText;
 
 // The loaded text into `AJson`: no text is null, one unit no value.
 void LoadDecodedText(TQJson& AJson, const std::u16string& AText) {
@@ -102,11 +103,14 @@ void LoadDecodedText(TQJson& AJson, const std::u16string& AText) {
 }  // namespace
 
 void TQJson::LoadFromStream(TStream& AStream, TTextEncoding AEncoding) {
-  KeptText& kept = tKeptText;
-  if (kept.inUse) {  // a load within a load (from a node hook) gets a text of its own
+  KeptText* const keptText = platform::ThreadStore<KeptText>::Get();
+  // A load within a load (from a node hook), or one after the thread let its
+  // text go, gets a text of its own.
+  if (keptText == nullptr || keptText->inUse) {
     LoadDecodedText(*this, LoadTextFromStream(AStream, AEncoding));
     return;
   }
+  KeptText& kept = *keptText;
   kept.inUse = true;
   struct Release {
     KeptText& kept;
@@ -133,17 +137,26 @@ void TQJson::LoadFromResource(platform::HMODULE AInstance, std::u16string_view A
 namespace {
 
 // Collects the units of one object from a stream, one unit at a time so that
-// nothing after its closing brace is read. Braces inside string literals do
-// not count: double-quoted ones (escapes honoured) and, as the tolerant
-// parser reads them, ones in apostrophes that open a value or name (after a
-// bracket, comma or colon; an apostrophe within a bare word is a letter).
-template <class Unit>
-std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes) {
+// nothing after its closing brace is read. Braces count only where the
+// tolerant parser would read them as brackets: not inside string literals
+// (quotation marks or apostrophes that open a value or name, after a
+// bracket, comma or colon, escapes honoured; a quote within a bare word is a
+// letter) and not inside comments ("//" to the end of the line, "/*" to
+// "*/"), so that a quote or brace in a comment cannot cut the block short or
+// run it into the next one. In a code page with characters of several
+// bytes, the byte after a lead byte (`isLeadByte`) is part of its
+// character, so that a trail byte of 0x5C is not taken for a backslash.
+template <class Unit, class LeadByte>
+std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes, LeadByte isLeadByte) {
+  enum class Inside { kCode, kString, kLineComment, kBlockComment };
   std::vector<Unit> units;
   int depth = 0;
   bool started = false, escaped = false;
-  Unit quote = 0;              // the quote of the string being read, 0 outside strings
-  Unit lastToken = Unit('{');  // the last unit outside strings, their quotes included, that is not a blank
+  Inside inside = Inside::kCode;
+  Unit quote = 0;              // the quote of the string being read
+  Unit lastToken = Unit('{');  // the last unit of code, not a blank, a quote or a comment's
+  Unit previous = 0;           // the unit before this one
+  bool trailByte = false;      // this unit ends a character of several bytes
   while (!started || depth > 0) {
     Unit u;
     stream.ReadBuffer(&u, sizeof u);
@@ -151,51 +164,88 @@ std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes) {
       if (swapBytes) u = static_cast<Unit>((u >> 8) | (u << 8));
     }
     units.push_back(u);
-    if (quote != 0) {
-      if (escaped) escaped = false;
-      else if (u == Unit('\\')) escaped = true;
-      else if (u == quote) quote = 0;
+    const Unit before = previous;
+    previous = u;
+    if (trailByte) {
+      trailByte = false;
+      previous = 0;
+      escaped = false;
       continue;
     }
-    if (started && (u == Unit('"') || (u == Unit('\'') && (lastToken == Unit('{') || lastToken == Unit('[') ||
-                                                            lastToken == Unit(',') || lastToken == Unit(':'))))) {
+    if (isLeadByte(u)) {
+      trailByte = true;
+      escaped = false;                        // a backslash before a character escapes it whole
+      if (inside == Inside::kCode) lastToken = u;  // a letter of a bare word
+      continue;
+    }
+    switch (inside) {
+      case Inside::kString:
+        if (escaped) escaped = false;
+        else if (u == Unit('\\')) escaped = true;
+        else if (u == quote) inside = Inside::kCode;
+        continue;
+      case Inside::kLineComment:
+        if (u == Unit('\n') || u == Unit('\r')) inside = Inside::kCode;
+        continue;
+      case Inside::kBlockComment:
+        if (u == Unit('/') && before == Unit('*')) {
+          inside = Inside::kCode;
+          previous = 0;  // the solidus closes the comment and opens no other
+        }
+        continue;
+      case Inside::kCode:
+        break;
+    }
+    if (before == Unit('/') && (u == Unit('/') || u == Unit('*'))) {
+      inside = u == Unit('/') ? Inside::kLineComment : Inside::kBlockComment;
+      previous = 0;  // "/*/" does not close the comment it opens
+      continue;
+    }
+    if (!started) {  // blanks and comments before the block
+      if (u == Unit('{')) started = true, depth = 1;
+      continue;
+    }
+    const bool atTokenStart =
+        lastToken == Unit('{') || lastToken == Unit('[') || lastToken == Unit(',') || lastToken == Unit(':');
+    if ((u == Unit('"') || u == Unit('\'')) && atTokenStart) {
       quote = u;  // a quote right after this string's end opens it again: a doubled quote
+      inside = Inside::kString;
       continue;
     }
-    if (u == Unit('{')) {
-      started = true;
-      ++depth;
-    } else if (u == Unit('}') && started) {
-      --depth;
-    }
-    if (u > Unit(' ')) lastToken = u;
+    if (u == Unit('{')) ++depth;
+    else if (u == Unit('}')) --depth;
+    if (u > Unit(' ') && u != Unit('/')) lastToken = u;
   }
   return units;
 }
+
+// UTF-8 and UTF-16 units: no byte that could be read for ASCII is part of
+// another character.
+constexpr bool NoLeadBytes(char16_t) { return false; }
 
 }  // namespace
 
 void TQJson::ParseBlock(TStream& AStream, TTextEncoding AEncoding) {
   switch (AEncoding) {
     case teAnsi: {
-      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false);
+      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false, platform::IsAnsiLeadByte);
       Parse(DecodeAnsi(bytes.data(), static_cast<int64_t>(bytes.size())));
       break;
     }
     case teUTF8: {
-      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false);
+      const auto bytes = ReadObjectBlock<uint8_t>(AStream, false, NoLeadBytes);
       const std::u16string text = DecodeUtf8(bytes.data(), static_cast<int64_t>(bytes.size()));
       const char16_t* p = text.c_str();
       ParseNodeText(p);
       break;
     }
     case teUnicode16LE: {
-      const auto units = ReadObjectBlock<char16_t>(AStream, false);
+      const auto units = ReadObjectBlock<char16_t>(AStream, false, NoLeadBytes);
       Parse(std::u16string(units.begin(), units.end()));
       break;
     }
     case teUnicode16BE: {
-      const auto units = ReadObjectBlock<char16_t>(AStream, true);
+      const auto units = ReadObjectBlock<char16_t>(AStream, true, NoLeadBytes);
       const std::u16string text(units.begin(), units.end());
       const char16_t* p = text.c_str();
       ParseNodeText(p);

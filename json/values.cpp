@@ -23,9 +23,12 @@ namespace {
 
 constexpr long double kTwoTo63 = 9223372036854775808.0L;
 
+// Whether v truncated toward zero lies within the 64-bit range.
+bool TruncatesToInt64(Extended v) { return v > -kTwoTo63 - 1.0L && v < kTwoTo63; }
+
 // Truncates toward zero; a value outside the 64-bit range is an invalid operation.
 int64_t TruncToInt64(Extended v) {
-  if (!(v > -kTwoTo63 - 1.0L && v < kTwoTo63)) throw platform::EInvalidOp();
+  if (!TruncatesToInt64(v)) throw platform::EInvalidOp();
   return static_cast<int64_t>(v);
 }
 
@@ -203,6 +206,24 @@ bool TQJson::TryGetInt64(int64_t& AValue) const {
   }
 }
 
+bool TQJson::TryGetInt64InRange(int64_t& AValue) const {
+  Extended v;
+  switch (FDataType) {
+    case jdtFloat:
+    case jdtDateTime:
+      v = FValue.f;
+      break;
+    case jdtString:
+      if (!TryGetFloat(v)) return false;
+      break;
+    default:
+      return TryGetInt64(AValue);
+  }
+  if (!TruncatesToInt64(v)) return false;
+  AValue = static_cast<int64_t>(v);
+  return true;
+}
+
 bool TQJson::TryGetFloat(Extended& AValue) const {
   switch (FDataType) {
     case jdtNull:
@@ -374,7 +395,7 @@ bool TQJson::BoolByName(std::u16string_view AName, bool ADefVal) {
 }
 
 int64_t TQJson::IntByName(std::u16string_view AName, int64_t ADefVal) {
-  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetInt64, ADefVal);
+  return ReadOrDefault(ItemByName(AName), &TQJson::TryGetInt64InRange, ADefVal);
 }
 
 Extended TQJson::FloatByName(std::u16string_view AName, Extended ADefVal) {

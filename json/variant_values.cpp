@@ -36,11 +36,31 @@ Variant TQJson::AsVariant() const {
 
 void TQJson::SetAsVariant(const Variant& Value) {
   if (VarIsArray(Value)) {
-    EnsureContainer(jdtArray);
-    Clear();
-    const int32_t dim = VarArrayDimCount(Value);
-    const int32_t high = VarArrayHighBound(Value, dim);
-    for (int32_t i = VarArrayLowBound(Value, dim); i <= high; ++i) Add()->SetAsVariant(VarArrayGet(Value, {i}));
+    // The elements go to a node of the same making first, so that one that
+    // fails (a NaN, an index the array does not take) leaves this node as
+    // it was; then they become this node's children.
+    TQJson* built = NewChildNode();
+    try {
+      built->SetDataType(jdtArray);
+      const int32_t dim = VarArrayDimCount(Value);
+      const int64_t high = VarArrayHighBound(Value, dim);  // 64 bits: the bound may be the largest index
+      for (int64_t i = VarArrayLowBound(Value, dim); i <= high; ++i)
+        built->Add()->SetAsVariant(VarArrayGet(Value, {static_cast<int32_t>(i)}));
+      EnsureContainer(jdtArray);
+      Clear();
+    } catch (...) {
+      ReleaseNode(built);
+      throw;
+    }
+    TQJson* const* items = built->ChildItems();
+    const int count = built->ChildCount();
+    AppendToChildList(items, static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      items[i]->FParent = this;
+      items[i]->FIgnoreCase = FIgnoreCase;
+    }
+    built->ForgetChildren();
+    ReleaseNode(built);
     return;
   }
   const TVarType code = Value.VType() & varTypeMask;

@@ -550,6 +550,9 @@ class TQJson {
 
   bool TryGetBoolean(bool& AValue) const;
   bool TryGetInt64(int64_t& AValue) const;
+  // TryGetInt64 for the lookups with a default, which never raise: a number
+  // outside the 64-bit range fails instead.
+  bool TryGetInt64InRange(int64_t& AValue) const;
   bool TryGetFloat(Extended& AValue) const;
   bool TryGetDateTime(TDateTime& AValue) const;
   // What ATryGet reads from ANode; ADefVal when ANode is nil or the read fails

@@ -2,16 +2,19 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <mutex>
 #include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/format.h"
+#include "platform/thread_store.h"
 #include "platform/utf.h"
 
 namespace platform {
@@ -33,6 +36,8 @@ struct TConverters {
   iconv_t FToAnsi = kNoConverter;
   iconv_t FFromAnsi = kNoConverter;
   bool FAsciiIdentical = false;  // ASCII text maps to the same bytes, both ways
+  bool FLeadBytesKnown = false;
+  uint64_t FLeadBytes[4] = {};  // a bit per byte value, found on first use
 
   ~TConverters() { Close(); }
 
@@ -80,8 +85,28 @@ void ConvertAll(iconv_t cd, const char* in, size_t inLeft, size_t expected, Out&
   out.resize(used);
 }
 
-TConverters& Converters() {
-  thread_local TConverters converters;
+// Whether the code page writes some character with an ASCII byte first: a
+// 7-bit or stateful form (ISO-2022's escape sequences, shift bytes) in which
+// ASCII bytes do not always stand for themselves, so that text cannot be
+// copied byte for byte up to its first non-ASCII byte.
+bool ShiftsWithAscii(iconv_t toAnsi) {
+  for (const char16_t c : {u'\u00E9', u'\u0416', u'\u3042', u'\u4E9C', u'\uAC00'}) {
+    iconv(toAnsi, nullptr, nullptr, nullptr, nullptr);
+    char out[16];
+    char* in = reinterpret_cast<char*>(const_cast<char16_t*>(&c));
+    size_t inLeft = sizeof c, room = sizeof out;
+    char* dst = out;
+    if (iconv(toAnsi, &in, &inLeft, &dst, &room) == static_cast<size_t>(-1)) continue;  // not in the code page
+    if (dst != out && static_cast<uint8_t>(out[0]) < 0x80) return true;
+  }
+  return false;
+}
+
+// The thread's converters, opened for the current setting; `scratch` once
+// the thread has let its own go (see ThreadStore).
+TConverters& Converters(TConverters& scratch) {
+  TConverters* kept = ThreadStore<TConverters>::Get();
+  TConverters& converters = kept != nullptr ? *kept : scratch;
   const uint64_t generation = gGeneration.load(std::memory_order_acquire);
   if (converters.FGeneration == generation) return converters;
   std::string name;
@@ -97,6 +122,7 @@ TConverters& Converters() {
     throw Exception(Format(u"Code page \"%s\" is not available", Utf8ToUtf16(name)));
   }
   converters.FGeneration = generation;
+  converters.FLeadBytesKnown = false;
   // Probe once whether ASCII passes through unchanged, which lets the
   // conversions copy ASCII runs without iconv.
   std::u16string ascii;
@@ -111,7 +137,7 @@ TConverters& Converters() {
   std::u16string wide;
   ConvertAll(converters.FFromAnsi, asciiBytes.data(), asciiBytes.size(), asciiBytes.size(), wide,
              char16_t(kAnsiDefaultChar), [](const char*, size_t) { return size_t{1}; });
-  converters.FAsciiIdentical = narrow == asciiBytes && wide == ascii;
+  converters.FAsciiIdentical = narrow == asciiBytes && wide == ascii && !ShiftsWithAscii(converters.FToAnsi);
   return converters;
 }
 
@@ -142,7 +168,8 @@ void SetAnsiCodePage(std::string_view name) {
 std::string UnicodeToAnsi(std::u16string_view text) {
   std::string out;
   if (text.empty()) return out;
-  TConverters& converters = Converters();
+  TConverters scratch;
+  TConverters& converters = Converters(scratch);
   size_t ascii = 0;
   if (converters.FAsciiIdentical) {
     while (ascii < text.size() && text[ascii] < 0x80) ++ascii;
@@ -164,10 +191,33 @@ std::string UnicodeToAnsi(std::u16string_view text) {
   return out;
 }
 
+bool IsAnsiLeadByte(uint8_t byte) {
+  if (byte < 0x80) return false;
+  TConverters scratch;
+  TConverters& converters = Converters(scratch);
+  if (!converters.FLeadBytesKnown) {
+    // A byte alone that iconv finds cut short (EINVAL) starts a longer character.
+    std::fill(std::begin(converters.FLeadBytes), std::end(converters.FLeadBytes), 0);
+    for (unsigned b = 0x80; b < 0x100; ++b) {
+      iconv(converters.FFromAnsi, nullptr, nullptr, nullptr, nullptr);
+      char in = static_cast<char>(b);
+      char* src = &in;
+      char16_t out[4];
+      char* dst = reinterpret_cast<char*>(out);
+      size_t inLeft = 1, room = sizeof out;
+      if (iconv(converters.FFromAnsi, &src, &inLeft, &dst, &room) == static_cast<size_t>(-1) && errno == EINVAL)
+        converters.FLeadBytes[b / 64] |= uint64_t{1} << (b % 64);
+    }
+    converters.FLeadBytesKnown = true;
+  }
+  return (converters.FLeadBytes[byte / 64] >> (byte % 64) & 1) != 0;
+}
+
 std::u16string AnsiToUnicode(std::string_view bytes) {
   std::u16string out;
   if (bytes.empty()) return out;
-  TConverters& converters = Converters();
+  TConverters scratch;
+  TConverters& converters = Converters(scratch);
   size_t ascii = 0;
   if (converters.FAsciiIdentical) {
     while (ascii < bytes.size() && static_cast<uint8_t>(bytes[ascii]) < 0x80) ++ascii;

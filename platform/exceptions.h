@@ -32,6 +32,7 @@ class Exception : public std::exception {
 PLATFORM_DECLARE_EXCEPTION(EArgumentOutOfRangeException, Exception, u"Argument out of range")
 PLATFORM_DECLARE_EXCEPTION(EConvertError, Exception, u"")
 PLATFORM_DECLARE_EXCEPTION(EInvalidOp, Exception, u"Invalid floating point operation")
+PLATFORM_DECLARE_EXCEPTION(EOverflow, Exception, u"Floating point overflow")
 PLATFORM_DECLARE_EXCEPTION(EStreamError, Exception, u"")
 PLATFORM_DECLARE_EXCEPTION(EReadError, EStreamError, u"Stream read error")
 PLATFORM_DECLARE_EXCEPTION(EWriteError, EStreamError, u"Stream write error")

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <string>
@@ -287,7 +288,11 @@ bool TryStrToFloat(std::u16string_view text, Extended& value, const TFormatSetti
   auto [end, error] = std::from_chars(buf, buf + out, result);
   if (error == std::errc::result_out_of_range) {
     if (magnitude > 0) return false;
-    result = negative ? -0.0L : 0.0L;
+    // An underflow, of which from_chars gives nothing: strtold gives the
+    // nearest value, a subnormal one where there is one, else a signed zero.
+    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    const std::string terminated(buf, out);
+    result = cLocale != nullptr ? strtold_l(terminated.c_str(), nullptr, cLocale) : (negative ? -0.0L : 0.0L);
   } else if (error != std::errc() || end != buf + out) {
     return false;
   }

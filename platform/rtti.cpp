@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <deque>
+#include <limits>
 #include <mutex>
 #include <unordered_map>
 
@@ -45,6 +46,15 @@ int64_t RoundToInt64(Extended x) {
   const Extended rounded = std::nearbyint(x);
   if (!(rounded >= -9223372036854775808.0L && rounded < 9223372036854775808.0L)) throw EInvalidOp();
   return static_cast<int64_t>(rounded);
+}
+
+// A float narrowed to a smaller type; a finite value beyond that type's
+// range overflows instead of becoming an infinity, which no document could
+// take back.
+template <class F>
+F NarrowFloat(Extended x) {
+  if (std::isfinite(x) && std::fabs(x) > std::numeric_limits<F>::max()) throw EOverflow();
+  return static_cast<F>(x);
 }
 
 bool SameTextAscii(std::u16string_view a, std::u16string_view b) noexcept {
@@ -750,8 +760,8 @@ void TValue::ConvertTo(PTypeInfo type, void* dest) const {
       if (source != tkFloat && source != tkInteger && source != tkInt64 && source != tkVariant) break;
       const Extended x = AsExtended();
       switch (type->FloatType) {
-        case ftSingle: *static_cast<float*>(dest) = static_cast<float>(x); return;
-        case ftDouble: *static_cast<double*>(dest) = static_cast<double>(x); return;
+        case ftSingle: *static_cast<float*>(dest) = NarrowFloat<float>(x); return;
+        case ftDouble: *static_cast<double*>(dest) = NarrowFloat<double>(x); return;
         case ftExtended: *static_cast<Extended*>(dest) = x; return;
         case ftComp: WriteOrdinal(dest, otUQWord, RoundToInt64(x)); return;
         case ftCurr: static_cast<Currency*>(dest)->Scaled = RoundToInt64(x * 10000); return;

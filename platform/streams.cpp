@@ -157,6 +157,8 @@ TFileStream::TFileStream(const std::u16string& fileName, uint16_t mode) : FFileN
     if (create) throw EFCreateError(Format(u"Cannot create file \"%s\". %s", fileName, ErrorText(error)));
     throw EFOpenError(Format(u"Cannot open file \"%s\". %s", fileName, ErrorText(error)));
   };
+  // A name with a NUL in it would name a shorter path to the system.
+  if (path.find('\0') != std::string::npos) fail(EINVAL);
   FHandle = ::open(path.c_str(), flags, 0666);
   if (FHandle < 0) fail(errno);
   struct stat info;

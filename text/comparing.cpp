@@ -35,9 +35,18 @@ bool HasSuffix(const std::u16string& s, const std::u16string& suffix, bool ignor
 const char16_t* FindSubstring(const char16_t* text, const char16_t* needle) noexcept {
   if (!needle || !*needle) return text;
   if (!text) return nullptr;
-  std::u16string_view haystack(text);
-  size_t at = haystack.find(std::u16string_view(needle));
-  return at == std::u16string_view::npos ? nullptr : text + at;
+  // Left to right, stopping at the first match: measuring the rest of the
+  // text first would make a caller that searches again and again from
+  // successive places (the parser looking for each comment's end) quadratic.
+  const char16_t first = needle[0];
+  for (; *text; ++text) {
+    if (*text != first) continue;
+    const char16_t* t = text + 1;
+    const char16_t* n = needle + 1;
+    while (*n && *t == *n) ++t, ++n;  // the text's NUL never equals *n
+    if (!*n) return text;
+  }
+  return nullptr;
 }
 
 const char16_t* FindSubstringIgnoreCase(const char16_t* text, const char16_t* needle) {

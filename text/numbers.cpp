@@ -115,6 +115,28 @@ size_t ReadInteger(const char16_t*& p, int64_t& value) noexcept {
   return static_cast<size_t>(p - start);
 }
 
+namespace {
+
+// part x 10^exponent. Dividing by an exact power of ten rounds 1.5e-2
+// correctly, where multiplying by the inexact 10^-2 could be off by one
+// unit. Where 10^exponent alone lies beyond the float range but the result
+// may not (1e-4940 is a subnormal number, 0.001e4935 a large one), the
+// scaling goes in steps; a part that reaches zero or infinity ends them.
+Extended ScaleByPowerOfTen(Extended part, Extended exponent) {
+  constexpr Extended kStep = 4000;  // 10^4000 lies within the extended range
+  while (exponent > kStep && part != 0 && std::isfinite(part)) {
+    part *= std::pow(Extended(10), kStep);
+    exponent -= kStep;
+  }
+  while (exponent < -kStep && part != 0) {
+    part /= std::pow(Extended(10), kStep);
+    exponent += kStep;
+  }
+  return exponent < 0 ? part / std::pow(Extended(10), -exponent) : part * std::pow(Extended(10), exponent);
+}
+
+}  // namespace
+
 bool ReadNumber(const char16_t*& p, Extended& value, bool& isFloat) {
   const char16_t* start = p;
   isFloat = false;
@@ -142,10 +164,7 @@ bool ReadNumber(const char16_t*& p, Extended& value, bool& isFloat) {
   auto partAt = [&](size_t i) { return i < InlineParts ? inlineParts[i] : moreParts[i - InlineParts]; };
   Extended result = partAt(count - 1);
   for (size_t i = count - 1; i-- > 0;) {
-    // Dividing by an exact power of ten rounds 1.5e-2 correctly, where
-    // multiplying by the inexact 10^-2 could be off by one unit.
-    result = result < 0 ? partAt(i) / std::pow(Extended(10), -result)
-                        : partAt(i) * std::pow(Extended(10), result);
+    result = ScaleByPowerOfTen(partAt(i), result);
     if (!std::isfinite(result)) {  // overflow, or 0 x infinity
       p = start;
       return false;

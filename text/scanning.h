@@ -111,9 +111,10 @@ bool ReadNumber(const char16_t*& p, Extended& value);
 
 // Decodes \" \' \? \\ \a \b \f \n \r \t \v, \uXXXX, \UXXXXXXXX (two units),
 // \xHH and one to three octal digits. A \u or \U without all its hex digits
-// raises "无效的 Java 转义序列：%s"; so does, in strict mode, a \x without two
-// hex digits or any other character after a backslash (a lone backslash at
-// the end included). Leniently such a backslash is kept as it is.
+// raises "无效的 Java 转义序列：%s"; so does, in strict mode, any other
+// character after a backslash (a lone backslash at the end included).
+// Leniently such a backslash is kept as it is. A \x without two hex digits
+// is kept as it is in both modes.
 std::u16string DecodeBackslashEscapes(const std::u16string& s, bool strict);
 
 // Two hex digits per byte, high nibble first.

@@ -2,9 +2,12 @@
 // place only and holds its full size, whatever thread frees it, however many
 // blocks a thread gives back, and after the thread that kept them has ended.
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
@@ -164,6 +167,70 @@ TEST(BlockMemory, BlocksOutliveTheThreadThatKeptThem) {
   EXPECT_GT(reused, 0u) << "the ended thread's blocks are used again";
 #endif
 }
+
+#ifndef VOZAZ_SANITIZED
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// A thread that only frees the nodes another one makes keeps a bounded
+// number of them: the rest go back to the maker, whose heap stops growing.
+TEST(BlockMemory, NodesFreedByAnotherThreadComeBack) {
+  std::mutex lock;
+  std::condition_variable changed;
+  std::vector<Block> handed;  // the batch on its way, empty when taken
+  bool finished = false, drained = false;
+  std::thread freer([&] {
+    std::unique_lock guard(lock);
+    for (;;) {
+      changed.wait(guard, [&] { return !handed.empty() || finished; });
+      if (handed.empty()) break;
+      FreeNodes(handed);
+      handed.clear();
+      changed.notify_all();
+    }
+    drained = true;
+    changed.notify_all();
+    changed.wait(guard, [&] { return !drained; });  // stays alive, keeping what it kept, until measured
+  });
+  const size_t before = HeapInUse();
+  for (int round = 0; round < 100; ++round) {  // 100 rounds of about 1 MB
+    std::vector<Block> batch = TakeNodes(20000);
+    std::unique_lock guard(lock);
+    handed = std::move(batch);
+    changed.notify_all();
+    changed.wait(guard, [&] { return handed.empty(); });
+  }
+  std::unique_lock guard(lock);
+  finished = true;
+  changed.notify_all();
+  changed.wait(guard, [&] { return drained; });
+  EXPECT_LT(HeapInUse() - before, size_t{16} << 20);
+  drained = false;
+  changed.notify_all();
+  guard.unlock();
+  freer.join();
+}
+
+// A thread that ends leaves the unused rest of its slabs to the next ones:
+// a thread per small task does not take new slabs each time.
+TEST(BlockMemory, ShortThreadsReuseTheRestOfSlabs) {
+  std::vector<Block> nodes, small;
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 200; ++i) {
+    std::thread([&] {
+      nodes.push_back({detail::AllocateNodeBlock(), sizeof(TQJson)});
+      small.push_back({detail::AllocateSmallBlock(40), 40});
+    }).join();
+  }
+  EXPECT_LT(HeapInUse() - before, size_t{2} << 20);  // a slab each: 200 * 80 KB
+  Fill(nodes);
+  Fill(small);
+  ExpectDistinct(nodes);
+  ExpectFilled(nodes);
+  ExpectFilled(small);
+  FreeNodes(nodes);
+  FreeSmall(small);
+}
+#endif
 
 // Documents built in one thread are destroyed in another while both parse.
 TEST(BlockMemory, DocumentsDestroyedInAnotherThread) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -189,10 +190,19 @@ TEST(Encoder, ScalarsAndTheEncodingRoot) {
     EXPECT_EQ(member->Encode({jesDoFormat}), c.json);
     member->Delete();
   }
-  // Floats follow the decimal separator of the process-wide settings.
+  // A float's Value follows the decimal separator of the process-wide
+  // settings; in JSON text a comma would split the number, so it is a full
+  // stop there, and the text reads back.
   platform::FormatSettings.DecimalSeparator = u',';
-  d->Add(u"f")->SetAsFloat(1.5L);
-  EXPECT_EQ(d->Encode({}), uR"({"f":1,5})");
+  TQJson* f = d->Add(u"f");
+  f->SetAsFloat(1.5L);
+  EXPECT_EQ(f->Value(), u"1,5");
+  EXPECT_EQ(d->Encode({}), uR"({"f":1.5})");
+  d->Clear();
+  d->Add(u"a", jdtArray)->Add()->SetAsFloat(2.5E20L);
+  Doc back = NewDoc();
+  back->Parse(d->Encode({}));
+  EXPECT_EQ(back->Encode({}), uR"({"a":[2.5E20]})");
 }
 
 TEST(Encoder, AsJsonValueAndToString) {
@@ -510,6 +520,10 @@ TEST(Encoder, ValueTextErrorsPassThrough) {
   d->Add(u"ok")->SetAsInteger(1);
   d->Add(u"far")->SetAsDateTime(TDateTime(1e10));  // beyond year 9999
   EXPECT_THROW(d->Encode({}), platform::EConvertError);
-  // The "/DATE(" form has no range to leave.
-  EXPECT_EQ(d->Encode({jesJavaDateTime}), uR"({"ok":1,"far":"/DATE(863997790838400000)/"})");
+  // So does the "/DATE(" form, whose reader takes no date beyond year 9999
+  // (and whose count may not even fit 64 bits).
+  for (const double far : {1e10, -1e20, std::numeric_limits<double>::quiet_NaN()}) {
+    d->ItemByName(u"far")->SetAsDateTime(TDateTime(far));
+    EXPECT_THROW(d->Encode({jesJavaDateTime}), platform::EConvertError) << far;
+  }
 }

@@ -180,6 +180,20 @@ TEST(Node, LookupsFindChildrenOfTheOtherCaseRule) {
     k->MoveTo(ci.get(), 0);
     EXPECT_EQ(ci->IndexOf(name), 0) << platform::Utf16ToUtf8(name);
     EXPECT_EQ(ci->IndexOf(upper), 0) << platform::Utf16ToUtf8(name);
+
+    // A removed node added to a parent takes the parent's rule, and the
+    // hash kept under its former rule is taken again under the new one.
+    Doc toCi = NewDoc(), toCs = NewDoc();
+    toCi->SetIgnoreCase(true);
+    TQJson* r = cs->Add(name);
+    ASSERT_EQ(cs->IndexOf(name), 0);
+    cs->Remove(r);
+    toCi->Add(r);
+    EXPECT_EQ(toCi->IndexOf(upper), 0) << platform::Utf16ToUtf8(name);
+    toCi->Remove(r);
+    toCs->Add(r);
+    EXPECT_EQ(toCs->IndexOf(name), 0) << platform::Utf16ToUtf8(name);
+    EXPECT_EQ(toCs->IndexOf(upper), -1) << platform::Utf16ToUtf8(name);
   }
 }
 

@@ -426,6 +426,19 @@ TEST(ReflectionWrite, ArraysTakeTheChildrenByPosition) {
   money.assign(1, Currency{7});
   EXPECT_THROW(d->ToRtti(&money, TypeOf<std::vector<Currency>>()), EInvalidOp);
   EXPECT_EQ(money, (std::vector<Currency>{{7}}));
+
+  // So is a number beyond a float type's range overflow, not an infinity
+  // that no document could take back.
+  d->Parse(u"[1e300]");
+  std::vector<float> singles{2.0f};
+  EXPECT_THROW(d->ToRtti(&singles, TypeOf<std::vector<float>>()), EOverflow);
+  EXPECT_EQ(singles, std::vector<float>{2.0f});
+  d->Parse(u"[-1e400]");
+  std::vector<double> doubles{3.0};
+  EXPECT_THROW(d->ToRtti(&doubles, TypeOf<std::vector<double>>()), EOverflow);
+  d->Parse(u"[1e38,-1e300]");
+  d->ToRtti(&doubles, TypeOf<std::vector<double>>());
+  EXPECT_EQ(doubles, (std::vector<double>{1e38, -1e300}));
 }
 
 TEST(ReflectionWrite, ObjectsTakeTheirWritableProperties) {

@@ -3,8 +3,10 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "json/vozaz.h"
+#include "platform/codepage.h"
 #include "node_test_support.h"
 #include "platform/streams.h"
 #include "platform/utf.h"
@@ -145,6 +147,91 @@ TEST(Streams, ParseBlockSkipsBracesInStrings) {
   second.ParseBlock(stream, dadevar::teUTF8);
   EXPECT_EQ(second.ValueByName(u"e", u""), u"'}");
   EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+// Quotes and braces in comments neither open strings nor count, before the
+// block or inside it; a quote within a bare word is a letter.
+TEST(Streams, ParseBlockSkipsComments) {
+  const std::string text =
+      "// {\"\r\n{ // a \"quote\n \"a\":1 /* } it\"s */, \"b\"/**/:/*/*/2, c\"d:3}"
+      " /* { */ {\"e\":4}";
+  for (TTextEncoding e : {dadevar::teUTF8, dadevar::teUnicode16BE}) {
+    TMemoryStream stream;
+    if (e == dadevar::teUTF8) {
+      stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    } else {
+      for (char c : text) stream.WriteBuffer("\0", 1), stream.WriteBuffer(&c, 1);
+    }
+    stream.SetPosition(0);
+    TQJson first, second;
+    first.ParseBlock(stream, e);
+    EXPECT_EQ(first.IntByName(u"a", 0), 1);
+    EXPECT_EQ(first.IntByName(u"b", 0), 2);
+    EXPECT_EQ(first.IntByName(u"c\"d", 0), 3);
+    second.ParseBlock(stream, e);
+    EXPECT_EQ(second.IntByName(u"e", 0), 4);
+    EXPECT_EQ(stream.Position(), stream.Size());
+  }
+}
+
+// In a code page of two-byte characters, a trail byte that reads as a
+// backslash or a brace belongs to its character.
+TEST(Streams, ParseBlockInADoubleByteCodePage) {
+  platform::SetAnsiCodePage("CP932");
+  struct Restore {
+    ~Restore() { platform::SetAnsiCodePage("WINDOWS-1252"); }
+  } restore;
+  EXPECT_TRUE(platform::IsAnsiLeadByte(0x83));
+  EXPECT_FALSE(platform::IsAnsiLeadByte(0x5C));
+  EXPECT_FALSE(platform::IsAnsiLeadByte(0xB1));  // a one-byte katakana
+  TMemoryStream stream;
+  const std::u16string texts[] = {u"\u30BD", u"\u8868}", u"a\u4E57\"b"};  // trail bytes 0x5C
+  for (const std::u16string& text : texts) {
+    TQJson block;
+    block.Add(u"x")->SetAsString(text);
+    block.SaveToStream(stream, dadevar::teAnsi, false, false);
+  }
+  stream.SetPosition(0);
+  for (const std::u16string& text : texts) {
+    TQJson block;
+    block.ParseBlock(stream, dadevar::teAnsi);
+    EXPECT_EQ(block.ValueByName(u"x", u""), text);
+  }
+  EXPECT_EQ(stream.Position(), stream.Size());
+}
+
+// The buffers and converters a thread keeps are gone once it ends, yet code
+// still runs after that (destructors of thread_local objects made earlier,
+// and of globals on the main thread): encoding and loading work there too.
+TEST(Streams, EncodeAndLoadWhileAThreadEnds) {
+  std::u16string encoded, loaded;
+  std::thread([&] {
+    struct AtThreadEnd {
+      std::u16string* encoded;
+      std::u16string* loaded;
+      ~AtThreadEnd() {
+        TQJson d;
+        d.Add(u"k", u"v\u00E9");
+        *encoded = d.Encode(false, false, u"");
+        TMemoryStream stream;
+        d.SaveToStream(stream, dadevar::teAnsi, false, false);
+        stream.SetPosition(0);
+        TQJson back;
+        back.LoadFromStream(stream, dadevar::teAnsi);
+        *loaded = back.Encode(false, false, u"");
+      }
+    };
+    thread_local AtThreadEnd atEnd{&encoded, &loaded};  // made first, so destroyed last
+    (void)&atEnd;
+    TQJson warm;  // the thread's stores come to be
+    warm.Add(u"a", u"b");
+    TMemoryStream stream;
+    warm.SaveToStream(stream, dadevar::teAnsi, false, false);
+    stream.SetPosition(0);
+    warm.LoadFromStream(stream, dadevar::teAnsi);
+  }).join();
+  EXPECT_EQ(encoded, u"{\"k\":\"v\u00E9\"}");
+  EXPECT_EQ(loaded, encoded);
 }
 
 // Settings written as {} must not pick the form whose Boolean would take the

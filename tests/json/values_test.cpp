@@ -174,6 +174,17 @@ TEST(Values, IntegersAndLookupsWithDefaults) {
   EXPECT_FALSE(d->BoolByName(u"word", false));
   EXPECT_EQ(d->FloatByName(u"f", 0), 2.5L);
   EXPECT_EQ(d->FloatByName(u"word", 9), 9);
+
+  // Numbers beyond the 64-bit range: AsInt64 raises, the lookups with a
+  // default (which never raise) give the default.
+  d->Add(u"huge")->SetAsFloat(1e19L);
+  d->Add(u"hugeText")->SetAsString(u"-1e19");
+  d->Add(u"hugeDate")->SetAsDateTime(1e300);
+  for (const char16_t* name : {u"huge", u"hugeText", u"hugeDate"}) {
+    EXPECT_THROW(d->ItemByName(name)->AsInt64(), platform::EInvalidOp);
+    EXPECT_EQ(d->IntByName(name, -1), -1);
+    EXPECT_EQ(d->IntByPath(name, -1), -1);
+  }
 }
 
 TEST(Values, DecimalsSurviveInlineAndOnTheHeap) {
@@ -322,6 +333,20 @@ TEST(Values, VariantsIntoNodes) {
   o->SetAsVariant(VarArrayOf({Variant(3)}));
   EXPECT_EQ(o->DataType(), jdtObject);  // an object stays an object
   EXPECT_EQ(o->Items(0)->AsInt64(), 3);
+
+  // Bounds up to the largest index; an element that fails leaves the node
+  // as it was.
+  Variant top = VarArrayCreate({INT32_MAX - 1, INT32_MAX}, varVariant);
+  VarArrayPut(top, Variant(5), {INT32_MAX - 1});
+  VarArrayPut(top, Variant(6), {INT32_MAX});
+  n->SetAsVariant(top);
+  EXPECT_EQ(n->Encode(false, false, u""), u"[5,6]");
+  o->SetAsString(u"kept");
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_THROW(o->SetAsVariant(VarArrayOf({Variant(1), Variant(nan)})), platform::Exception);
+  EXPECT_THROW(n->SetAsVariant(VarArrayOf({Variant(1), VarArrayOf({Variant(nan)})})), platform::Exception);
+  EXPECT_EQ(o->AsString(), u"kept");
+  EXPECT_EQ(n->Encode(false, false, u""), u"[5,6]");
 
   Variant custom;
   TVarType code;

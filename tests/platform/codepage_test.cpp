@@ -40,6 +40,16 @@ TEST_F(CodePageTest, GbkRoundTripsChinese) {
   EXPECT_EQ(AnsiToUnicode("ab\xd6"), u"ab?");
 }
 
+// Code pages that shift with ASCII bytes (escape sequences) round-trip
+// too: their ASCII bytes are not copied as they stand.
+TEST_F(CodePageTest, StatefulCodePagesRoundTrip) {
+  SetAnsiCodePage("ISO-2022-JP");
+  const std::u16string text = u"ab\u4E9C\u3042cd";
+  const std::string bytes = UnicodeToAnsi(text);
+  EXPECT_EQ(bytes.substr(0, 3), "ab\x1b");
+  EXPECT_EQ(AnsiToUnicode(bytes), text);
+}
+
 TEST_F(CodePageTest, UnknownCodePageIsRefusedAndKeepsTheSetting) {
   EXPECT_THROW(SetAnsiCodePage("NO-SUCH-CODEPAGE"), Exception);
   EXPECT_EQ(AnsiCodePage(), "WINDOWS-1252");

@@ -109,6 +109,17 @@ TEST_F(StrToFloatTest, ShortAndLongPathsAgreeWithCorrectRounding) {
   }
 }
 
+// Below the smallest normal number the nearest subnormal one is kept, not
+// zero; only what lies below the smallest subnormal becomes a signed zero.
+TEST_F(StrToFloatTest, KeepsSubnormalNumbers) {
+  constexpr long double kTiny = 1.12070104770403E-4932L;  // a third of the smallest normal
+  EXPECT_EQ(StrToFloat(u"3.6451995318824746e-4951"), std::numeric_limits<long double>::denorm_min());
+  const Extended tiny = StrToFloat(u"-1.12070104770403E-4932");
+  EXPECT_LT(std::fabs(tiny + kTiny), kTiny * 1e-9L);
+  EXPECT_LT(tiny, 0);
+  EXPECT_EQ(StrToFloat(u"1e-4960"), 0);
+}
+
 TEST_F(StrToFloatTest, RejectsMalformedAndOverflowingText) {
   for (std::u16string text : {u"", u"-", u".", u"e5", u"1e", u"1e+", u"1.2.3", u" 1", u"1 ",
                               u"1,5", u"inf", u"nan", u"INF", u"0x1p3", u"1e5000", u"1..2",

@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -112,6 +113,16 @@ TEST(FileStream, ErrorsNameTheFile) {
     EXPECT_THAT(e.what(), ::testing::HasSubstr("no-such-dir/missing.txt"));
   }
   EXPECT_THROW(TFileStream(Utf8ToUtf16(VOZAZ_TEST_OUTPUT_DIR), fmOpenRead), EFOpenError);  // a folder
+
+  // A NUL in a name would make the system take the shorter name before it.
+  const std::u16string shorter = TempFile("nul-cut.txt");
+  { TFileStream(shorter, fmCreate).WriteBuffer("x", 1); }
+  std::u16string withNul = shorter;
+  withNul += u'\0';
+  withNul += u".other";
+  EXPECT_THROW(TFileStream(withNul, fmOpenRead), EFOpenError);
+  EXPECT_THROW(TFileStream(withNul, fmCreate), EFCreateError);
+  EXPECT_EQ(ReadAll(*std::make_unique<TFileStream>(shorter, fmOpenRead)), "x");  // left alone
 }
 
 TEST(FileStream, ReadersShareButShutOutWriters) {

@@ -147,6 +147,21 @@ TEST(Numbers, ReadNumberRoundsCorrectly) {
   }
 }
 
+// Powers of ten beyond the float range whose products are within it.
+TEST(Numbers, ReadNumberReachesTheEndsOfTheRange) {
+  struct Case {
+    std::u16string text;
+    long double value;
+  } cases[] = {{u"1e-4940", 1e-4940L}, {u"-2.5e-4945", -2.5e-4945L}, {u"0.001e4935", 1e4932L}};
+  for (const auto& c : cases) {
+    ExactText t(c.text);
+    const char16_t* p = t.c_str();
+    Extended v = 0;
+    ASSERT_TRUE(ReadNumber(p, v)) << std::string(c.text.begin(), c.text.end());
+    EXPECT_LT(std::fabs(v - c.value), std::fabs(c.value) * 1e-6L) << std::string(c.text.begin(), c.text.end());
+  }
+}
+
 TEST(Numbers, ReadNumberIsNotDeepenedByLongExponentChains) {
   // A long chain of exponents is read without nesting calls.
   std::u16string chain = u"1";

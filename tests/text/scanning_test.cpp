@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "exact_text.h"
 
 using namespace dadevar;
@@ -239,6 +241,12 @@ TEST(Comparing, FindSubstring) {
     found = FindSubstringIgnoreCase(t.c_str(), n.c_str());
     EXPECT_EQ(found ? found - t.c_str() : -1, c.ignoringCase) << Show(c.text) << "/" << Show(c.needle);
   }
+  // The search stops at the first match and reads nothing past it (a
+  // caller searching again and again from successive places must not pay
+  // for the rest of the text each time): here the text has no terminator,
+  // and the sanitizer build reports any read beyond its block.
+  const std::unique_ptr<char16_t[]> unterminated(new char16_t[4]{u'a', u'*', u'/', u'b'});
+  EXPECT_EQ(FindSubstring(unterminated.get(), u"*/"), unterminated.get() + 1);
   ExactText t(u"abc");
   EXPECT_EQ(FindSubstring(t.c_str(), nullptr), t.c_str());
   EXPECT_EQ(FindSubstringIgnoreCase(t.c_str(), nullptr), nullptr);
