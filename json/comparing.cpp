@@ -128,12 +128,13 @@ void TQJson::Merge(TQJson* ASource, TQJsonMergeMethod AMethod) {
     return;
   }
   const int n = ASource->Count();
-  const bool byPosition = ASource->FDataType == jdtArray;
+  const bool arraySource = ASource->FDataType == jdtArray;
   for (int i = 0; i < n; ++i) {
     TQJson* s = ASource->ChildItems()[i];
     TQJson* t = nullptr;
     if (AMethod != jmmAppend) {
-      if (byPosition) {
+      // The unnamed elements of an array by position, named children by name.
+      if (arraySource && s->FName.Empty()) {
         if (i < Count()) t = ChildItems()[i];
       } else {
         const int at = IndexOf(s->FName.View());

@@ -107,16 +107,21 @@ void TQJson::CopyValueFrom(const TQJson* ANode) {
 }
 
 void TQJson::Assign(TQJson* ANode) {
-  if (!IsContainerKind(ANode->FDataType)) {
-    CopyValueFrom(ANode);
-    return;
-  }
-  if (ANode == this || IsParentOf(ANode) || IsChildOf(ANode)) {
-    // Our children are released before the source's are read, and a source
-    // that contains this node would grow while it is copied: copy it first.
+  // Our children are released before the source is read, which frees a
+  // source below this node, and a source that contains this node would grow
+  // while it is copied: such a source is copied first. Only a node with
+  // children contains others, which spares the walks for the usual copy
+  // into a new node.
+  const bool sourceBelow = Count() != 0 && IsParentOf(ANode);
+  const bool sourceAround = ANode->Count() != 0 && (ANode == this || IsChildOf(ANode));
+  if (sourceBelow || sourceAround) {
     TQJson* snapshot = ANode->Copy();
     Assign(snapshot);
     ReleaseNode(snapshot);
+    return;
+  }
+  if (!IsContainerKind(ANode->FDataType)) {
+    CopyValueFrom(ANode);
     return;
   }
   SetDataType(ANode->FDataType);

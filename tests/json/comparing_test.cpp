@@ -175,6 +175,13 @@ TEST(Comparing, MergeByEachMethod) {
   EXPECT_EQ(Compact(target.get()), u"{\"A\":2}");
   target->Merge(nullptr, jmmAppend);
   EXPECT_EQ(Compact(target.get()), u"{\"A\":2}");
+
+  // In an array source, unnamed elements go by position, named ones by name.
+  auto object = Parsed(u"{\"x\":1,\"k\":2}");
+  auto array = Parsed(u"[]");
+  array->Add(u"k", int64_t{9});
+  object->Merge(array.get(), jmmReplace);
+  EXPECT_EQ(Compact(object.get()), u"{\"x\":1,\"k\":9}");
 }
 
 TEST(Comparing, MergeWithAnOverlappingSourceReadsItAsItWas) {

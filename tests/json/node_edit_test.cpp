@@ -204,6 +204,19 @@ TEST(Edit, AssignFromItselfOrADescendantCopiesTheSourceFirst) {
   d->Assign(d->Items(2));
   EXPECT_EQ(ChildNames(d.get()), (Names{u"x"}));
   EXPECT_EQ(d->Items(0)->AsString(), u"deep");
+
+  // A value below: the children go before the value is read, so it is
+  // copied first too (a pool of one node takes the freed source at once).
+  const int poolSize = SharedNodePool()->Size();
+  SharedNodePool()->SetSize(1);
+  for (const std::u16string& text : {std::u16string(u"a text long enough for a block"), std::u16string(u"s")}) {
+    Doc v = ObjectOf({u"a"});
+    v->Add(u"b")->SetAsString(text);
+    v->Assign(v->Items(1));
+    EXPECT_EQ(v->DataType(), jdtString);
+    EXPECT_EQ(v->AsString(), text);
+  }
+  SharedNodePool()->SetSize(poolSize);
 }
 
 TEST(Edit, RecycledNodesCarryNoCommentOrDataOfTheirFormerUse) {
