@@ -168,8 +168,13 @@ void ElementFromNode(TQJson* child, void* element, PTypeInfo type, bool AClearCo
       break;
     case tkFloat:
       // Comp and currency round to the nearest integer, ties to even;
-      // date-times are written as plain floats.
-      TValue::FromExtended(child->AsFloat()).ConvertTo(type, element);
+      // date-times are written as plain floats, or from a string that a
+      // date-time reader takes: the text a date-time element was written
+      // as, after the document went through text.
+      if (IsDateTimeType(type) && child->DataType() == jdtString && child->IsDateTime())
+        TValue::FromDateTime(child->AsDateTime()).ConvertTo(type, element);
+      else
+        TValue::FromExtended(child->AsFloat()).ConvertTo(type, element);
       break;
     case tkClass:
       WriteHeldObject(child, *static_cast<TObject**>(element), type, AClearCollections);

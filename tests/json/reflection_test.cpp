@@ -439,6 +439,16 @@ TEST(ReflectionWrite, ArraysTakeTheChildrenByPosition) {
   d->Parse(u"[1e38,-1e300]");
   d->ToRtti(&doubles, TypeOf<std::vector<double>>());
   EXPECT_EQ(doubles, (std::vector<double>{1e38, -1e300}));
+
+  // Date-time elements come back after the document went through text,
+  // where they are strings; plain numbers serve as before.
+  std::vector<TDateTime> dates{TDateTime(44491.5), TDateTime(0.25)};
+  d->FromRtti(&dates, TypeOf<std::vector<TDateTime>>());
+  d->Parse(d->Encode(false, false, u""));
+  d->Add()->SetAsFloat(2.0L);
+  std::vector<TDateTime> back;
+  d->ToRtti(&back, TypeOf<std::vector<TDateTime>>());
+  EXPECT_EQ(back, (std::vector<TDateTime>{TDateTime(44491.5), TDateTime(0.25), TDateTime(2.0)}));
 }
 
 TEST(ReflectionWrite, ObjectsTakeTheirWritableProperties) {
