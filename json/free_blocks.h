@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace vozaz::detail {
 
@@ -126,6 +127,42 @@ class FreeBlockStack {
   void** FLastBatch = nullptr;
   int FTopCount = 0;
   uint32_t FBatchCount = 0;
+};
+
+// The unused rests of the slabs of ended threads, for blocks of one size:
+// a thread that ends hands over the part of its slab it cut no block from,
+// so that threads made one after another do not each take a new slab.
+class SlabRests {
+ public:
+  // Keeps [ANext, AEnd), a whole number of blocks; an empty rest is dropped.
+  void Keep(char* ANext, char* AEnd) {
+    if (ANext != AEnd) FRests.push_back({ANext, AEnd});
+  }
+  bool Empty() const noexcept { return FRests.empty(); }
+  // One block of a rest (for a thread that keeps none).
+  void* TakeBlock(size_t ABlockBytes) noexcept {
+    Rest& rest = FRests.back();
+    char* block = rest.next;
+    rest.next += ABlockBytes;
+    if (rest.next == rest.end) FRests.pop_back();
+    return block;
+  }
+  // A whole rest for a thread to cut from: its first block, the others left
+  // in [ABump, ABumpEnd).
+  void* TakeRest(size_t ABlockBytes, char*& ABump, char*& ABumpEnd) noexcept {
+    const Rest rest = FRests.back();
+    FRests.pop_back();
+    ABump = rest.next + ABlockBytes;
+    ABumpEnd = rest.end;
+    return rest.next;
+  }
+
+ private:
+  struct Rest {
+    char* next;
+    char* end;
+  };
+  std::vector<Rest> FRests;
 };
 
 }  // namespace vozaz::detail

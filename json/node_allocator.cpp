@@ -26,12 +26,6 @@ constexpr size_t kSlabSize = 64 * 1024;
 // nodes another one makes would otherwise keep them all).
 constexpr size_t kBytesKept = size_t{4} << 20;
 
-// A part of a slab that no block was cut from yet.
-struct SlabRest {
-  char* next;
-  char* end;
-};
-
 // Slabs of every thread; the free blocks that threads gave up (those over a
 // thread's bound and those of ended threads), and the unused rests of the
 // slabs of ended threads.
@@ -39,7 +33,7 @@ struct SharedSlabs {
   std::mutex lock;
   std::vector<void*> slabs;
   FreeBlockStack<61> orphans;
-  std::vector<SlabRest> rests;
+  SlabRests rests;
 };
 // Never destroyed: nodes may still be freed while the program shuts down.
 SharedSlabs& Shared() {
@@ -53,7 +47,7 @@ struct ThreadRetirer {
     SharedSlabs& shared = Shared();
     std::lock_guard guard(shared.lock);
     shared.orphans.TakeAll(tNodeBlocks.free, kBlockSize);
-    if (tNodeBlocks.bump != tNodeBlocks.bumpEnd) shared.rests.push_back({tNodeBlocks.bump, tNodeBlocks.bumpEnd});
+    shared.rests.Keep(tNodeBlocks.bump, tNodeBlocks.bumpEnd);
     tNodeBlocks.bump = tNodeBlocks.bumpEnd = nullptr;
     tNodeBlocks.state = nsRetired;
   }
@@ -73,13 +67,7 @@ void StartKeeping() {
   if (tNodeBlocks.state == nsRetired) {
     std::lock_guard guard(shared.lock);
     if (void* block = shared.orphans.Pop(kBlockSize)) return block;
-    if (!shared.rests.empty()) {
-      SlabRest& rest = shared.rests.back();
-      void* block = rest.next;
-      rest.next += kBlockSize;
-      if (rest.next == rest.end) shared.rests.pop_back();
-      return block;
-    }
+    if (!shared.rests.Empty()) return shared.rests.TakeBlock(kBlockSize);
     void* block = std::aligned_alloc(kNodeBlockAlign, kBlockSize);
     if (block == nullptr) throw std::bad_alloc();
     shared.slabs.push_back(block);
@@ -91,13 +79,7 @@ void StartKeeping() {
     tNodeBlocks.free.TakeAll(shared.orphans, kBlockSize);
     return tNodeBlocks.free.Pop(kBlockSize);
   }
-  if (!shared.rests.empty()) {
-    const SlabRest rest = shared.rests.back();
-    shared.rests.pop_back();
-    tNodeBlocks.bump = rest.next + kBlockSize;
-    tNodeBlocks.bumpEnd = rest.end;
-    return rest.next;
-  }
+  if (!shared.rests.Empty()) return shared.rests.TakeRest(kBlockSize, tNodeBlocks.bump, tNodeBlocks.bumpEnd);
   char* slab = static_cast<char*>(std::aligned_alloc(64, kSlabSize));
   if (slab == nullptr) throw std::bad_alloc();
   shared.slabs.push_back(slab);

@@ -34,12 +34,6 @@ constexpr size_t kSlabSize = 16 * 1024;
 // Bounds what a thread keeps of each size class; more goes to the shared store.
 constexpr size_t kBytesKeptPerClass = 1 << 20;
 
-// A part of a slab that no block was cut from yet.
-struct SlabRest {
-  char* next;
-  char* end;
-};
-
 // The slabs of every thread; free blocks that threads gave up (those over a
 // thread's bound and those of ended threads), and the unused rests of the
 // slabs of ended threads, by size class.
@@ -47,7 +41,7 @@ struct SharedStore {
   std::mutex lock;
   std::vector<void*> slabs;
   FreeBlocks free[kClassCount];
-  std::vector<SlabRest> rests[kClassCount];
+  SlabRests rests[kClassCount];
 };
 // Never destroyed: blocks may still be freed while the program shuts down.
 SharedStore& Shared() {
@@ -63,7 +57,7 @@ struct ThreadRetirer {
     std::lock_guard guard(shared.lock);
     for (int c = 0; c < kClassCount; ++c) {
       shared.free[c].TakeAll(tCache.free[c], ClassBytes(c));
-      if (tCache.bump[c] != tCache.bumpEnd[c]) shared.rests[c].push_back({tCache.bump[c], tCache.bumpEnd[c]});
+      shared.rests[c].Keep(tCache.bump[c], tCache.bumpEnd[c]);
       tCache.bump[c] = tCache.bumpEnd[c] = nullptr;
     }
     tCache.state = tsRetired;
@@ -90,18 +84,9 @@ void StartKeeping() {
     tCache.free[AClass].TakeAll(shared.free[AClass], bytes);
     return tCache.free[AClass].Pop(bytes);
   }
-  if (std::vector<SlabRest>& rests = shared.rests[AClass]; !rests.empty()) {
-    SlabRest& rest = rests.back();
-    char* block = rest.next;
-    if (retired) {
-      rest.next += bytes;
-    } else {
-      tCache.bump[AClass] = block + bytes;
-      tCache.bumpEnd[AClass] = rest.end;
-      rest.next = rest.end;
-    }
-    if (rest.next == rest.end) rests.pop_back();
-    return block;
+  if (SlabRests& rests = shared.rests[AClass]; !rests.Empty()) {
+    if (retired) return rests.TakeBlock(bytes);
+    return rests.TakeRest(bytes, tCache.bump[AClass], tCache.bumpEnd[AClass]);
   }
   const size_t slabBytes = retired ? bytes : kSlabSize / bytes * bytes;
   char* slab = static_cast<char*>(std::aligned_alloc(kGranule, slabBytes));
