@@ -39,8 +39,14 @@ TQJson* TQJson::AddBoolean(std::u16string_view AName, bool AValue) {
 
 int TQJson::Add(std::u16string_view AName, std::u16string_view AValue, TQJsonDataType ADataType) {
   TQJson* n = NewChildNode();
-  n->SetNameDirect(AName);
-  const int r = Add(n);
+  int r;
+  try {
+    n->SetNameDirect(AName);
+    r = Add(n);
+  } catch (...) {
+    ReleaseNode(n);  // never attached
+    throw;
+  }
   NodeNamed(n);
   n->SetValueFromText(AValue, ADataType);
   return r;

@@ -44,6 +44,33 @@ struct TQJson::TComparison {
     ATarget->Add(AName)->Assign(ASource);
   }
 
+  // Merge below its first call, where the trees are known not to overlap
+  // (their check would walk up to the root at every level of a deep tree).
+  static void MergeChildren(TQJson* ATarget, TQJson* ASource, TQJsonMergeMethod AMethod) {
+    const int n = ASource->Count();
+    const bool arraySource = ASource->FDataType == jdtArray;
+    for (int i = 0; i < n; ++i) {
+      TQJson* s = ASource->ChildItems()[i];
+      TQJson* t = nullptr;
+      if (AMethod != jmmAppend) {
+        // The unnamed elements of an array by position, named children by name.
+        if (arraySource && s->FName.Empty()) {
+          if (i < ATarget->Count()) t = ATarget->ChildItems()[i];
+        } else {
+          const int at = ATarget->IndexOf(s->FName.View());
+          if (at != -1) t = ATarget->ChildItems()[at];
+        }
+      }
+      if (t == nullptr) {
+        AddCopy(ATarget, s->FName.View(), s);
+      } else if (AMethod == jmmAsSource || (AMethod == jmmReplace && !IsContainerKind(t->FDataType))) {
+        t->Assign(s);
+      } else {
+        MergeChildren(t, s, AMethod);
+      }
+    }
+  }
+
   // One direction of Diff: the children of A against those of B.
   static void DiffPass(TQJson* AResult, TQJson* A, TQJson* B, bool AWholeNodesDiffer) {
     if (AWholeNodesDiffer) {
@@ -101,8 +128,12 @@ TQJson* TQJson::Intersect(TQJson* AJson) {
       if (IsContainerKind(a->FDataType)) {
         // One intersection for every matching b; an empty one is dropped.
         TResultGuard common(a->Intersect(b));
-        if (common->Count() != 0) result->Add(a->FName.View(), common.release());
-        else RecycleNode(common.release());
+        if (common->Count() != 0) {
+          result->Add(a->FName.View(), common.get());
+          common.release();  // attached: the result owns it now
+        } else {
+          RecycleNode(common.release());
+        }
       } else if (TComparison::SameStoredValue(a, b)) {
         TComparison::AddCopy(result.get(), a->FName.View(), a);
         break;
@@ -127,28 +158,7 @@ void TQJson::Merge(TQJson* ASource, TQJsonMergeMethod AMethod) {
     ReleaseNode(snapshot);
     return;
   }
-  const int n = ASource->Count();
-  const bool arraySource = ASource->FDataType == jdtArray;
-  for (int i = 0; i < n; ++i) {
-    TQJson* s = ASource->ChildItems()[i];
-    TQJson* t = nullptr;
-    if (AMethod != jmmAppend) {
-      // The unnamed elements of an array by position, named children by name.
-      if (arraySource && s->FName.Empty()) {
-        if (i < Count()) t = ChildItems()[i];
-      } else {
-        const int at = IndexOf(s->FName.View());
-        if (at != -1) t = ChildItems()[at];
-      }
-    }
-    if (t == nullptr) {
-      TComparison::AddCopy(this, s->FName.View(), s);
-    } else if (AMethod == jmmAsSource || (AMethod == jmmReplace && !IsContainerKind(t->FDataType))) {
-      t->Assign(s);
-    } else {
-      t->Merge(s, AMethod);
-    }
-  }
+  TComparison::MergeChildren(this, ASource, AMethod);
 }
 
 }  // namespace vozaz

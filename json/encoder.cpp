@@ -19,6 +19,7 @@
 #include "json/escape.h"
 #include "json/vozaz.h"
 #include "platform/bcd.h"
+#include "platform/datetime.h"
 #include "platform/format.h"
 #include "platform/thread_store.h"
 #include "text/scanning.h"
@@ -678,12 +679,14 @@ std::u16string TQJson::JsonText() const { return AsJson(); }
 std::u16string TQJson::ToString() const { return AsString(); }
 
 std::u16string TQJson::EncodeDateTime(TDateTime AValue) {
-  const double v = AValue;
+  // The pattern follows the value as written: a time that rounds up to
+  // midnight needs the date it moves to.
+  const double v = platform::RoundToMSecs(AValue);
   const double whole = std::trunc(v);
   const std::u16string* pattern;
   if (whole == 0) pattern = std::fabs(v) <= 1e-12 ? &JsonDatePattern : &JsonTimePattern;
   else pattern = std::fabs(v - whole) <= 1e-16 ? &JsonDatePattern : &JsonDateTimePattern;
-  return platform::FormatDateTime(*pattern, AValue);
+  return platform::FormatDateTime(*pattern, v);
 }
 
 }  // namespace vozaz

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace vozaz::detail {
@@ -122,7 +123,7 @@ class FreeBlockStack {
     return APerBatch + 1;
   }
 
-  void* FTop[kTopSize] = {};
+  void* FTop[static_cast<size_t>(kTopSize)] = {};
   void** FBatches = nullptr;  // slot 0 links the next batch, the others hold addresses
   void** FLastBatch = nullptr;
   int FTopCount = 0;
@@ -134,9 +135,15 @@ class FreeBlockStack {
 // so that threads made one after another do not each take a new slab.
 class SlabRests {
  public:
-  // Keeps [ANext, AEnd), a whole number of blocks; an empty rest is dropped.
-  void Keep(char* ANext, char* AEnd) {
-    if (ANext != AEnd) FRests.push_back({ANext, AEnd});
+  // Keeps [ANext, AEnd), a whole number of blocks; an empty rest is dropped,
+  // and so is one there is no memory to list (it runs when a thread ends,
+  // where an error could only end the program).
+  void Keep(char* ANext, char* AEnd) noexcept {
+    if (ANext == AEnd) return;
+    try {
+      FRests.push_back({ANext, AEnd});
+    } catch (const std::bad_alloc&) {
+    }
   }
   bool Empty() const noexcept { return FRests.empty(); }
   // One block of a rest (for a thread that keeps none).

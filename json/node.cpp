@@ -230,13 +230,27 @@ void RecycleNode(TQJson* AJson) {
       if (TQJson::IsContainerKind(ANode->FDataType)) {
         TQJson* const* items = ANode->ChildItems();
         const int count = ANode->ChildCount();
+        // Should a derived node's own code raise, the list keeps only the
+        // children not handed over yet.
         if (AKeeper.plain && IsOfThisClass(ANode)) {
-          for (int i = count - 1; i >= 0; --i) {
-            Prefetch(items, i);
-            RecycleChild(items[i], AKeeper, ANames);
+          int i = count - 1;
+          try {
+            for (; i >= 0; --i) {
+              Prefetch(items, i);
+              RecycleChild(items[i], AKeeper, ANames);
+            }
+          } catch (...) {
+            ANode->KeepFirstChildren(i);
+            throw;
           }
         } else {
-          for (int i = 0; i < count; ++i) RecycleChild(items[i], AKeeper, ANames);
+          int i = 0;
+          try {
+            for (; i < count; ++i) RecycleChild(items[i], AKeeper, ANames);
+          } catch (...) {
+            ANode->ForgetFirstChildren(i + 1);
+            throw;
+          }
         }
         ANode->ForgetChildren();
       }
@@ -277,7 +291,12 @@ void RecycleNode(TQJson* AJson) {
     return;
   }
   Subtree::Keeper keeper(pool, detail::PoolIsPlain(pool));
-  Subtree::Recycle(AJson, keeper, names);
+  try {
+    Subtree::Recycle(AJson, keeper, names);
+  } catch (...) {
+    if (keeper.count != 0) Subtree::Flush(keeper, names);  // what was gathered still goes to the pool
+    throw;
+  }
   if (keeper.count != 0) Subtree::Flush(keeper, names);
 }
 
@@ -383,21 +402,14 @@ void TQJson::MoveChildrenToArray(size_t ACapacity) {
   FValue.list = ChildList{items, count, static_cast<int32_t>(ACapacity)};
 }
 
-void TQJson::ListInsert(int AIndex, TQJson* AChild) {
+void TQJson::ReserveChildSlot() {
   // The first children of a list without an array stay in the value store.
   if (!FChildrenInline && FValue.list.capacity == 0) {
     FChildrenInline = true;
     FInlineCount = 0;
   }
   if (FChildrenInline) {
-    const int n = FInlineCount;
-    if (n < kInlineChildren) {
-      TQJson** items = FValue.inlineItems;
-      for (int i = n; i > AIndex; --i) items[i] = items[i - 1];
-      items[AIndex] = AChild;
-      FInlineCount = n + 1;
-      return;
-    }
+    if (FInlineCount < kInlineChildren) return;
     MoveChildrenToArray(4);
   }
   ChildList& l = FValue.list;
@@ -409,6 +421,19 @@ void TQJson::ListInsert(int AIndex, TQJson* AChild) {
     l.items = items;
     l.capacity = grown;
   }
+}
+
+void TQJson::ListInsert(int AIndex, TQJson* AChild) {
+  ReserveChildSlot();
+  if (FChildrenInline) {
+    const int n = FInlineCount;
+    TQJson** items = FValue.inlineItems;
+    for (int i = n; i > AIndex; --i) items[i] = items[i - 1];
+    items[AIndex] = AChild;
+    FInlineCount = n + 1;
+    return;
+  }
+  ChildList& l = FValue.list;
   if (AIndex < l.count) {
     std::memmove(l.items + AIndex + 1, l.items + AIndex, sizeof(TQJson*) * static_cast<size_t>(l.count - AIndex));
   }
@@ -474,6 +499,13 @@ void TQJson::AppendToChildList(TQJson* const* AItems, size_t ACount) {
     std::memcpy(target, AItems, sizeof(TQJson*) * ACount);
   }
   l.count = static_cast<int32_t>(total);
+}
+
+void TQJson::ForgetFirstChildren(int ACount) noexcept {
+  const int rest = ChildCount() - ACount;
+  TQJson** items = ChildItems();
+  std::memmove(items, items + ACount, sizeof(TQJson*) * static_cast<size_t>(rest));
+  KeepFirstChildren(rest);
 }
 
 void TQJson::ListDelete(int AIndex) {
@@ -675,7 +707,12 @@ std::u16string TQJson::ValueByName(std::u16string_view AName, std::u16string_vie
 
 TQJson* TQJson::Add() {
   TQJson* n = NewChildNode();
-  Add(n);
+  try {
+    Add(n);
+  } catch (...) {
+    ReleaseNode(n);  // the list could not take it
+    throw;
+  }
   return n;
 }
 
@@ -689,8 +726,10 @@ static void CheckNotSelfOrAncestor(const TQJson* AParent, const TQJson* ANode) {
 }
 
 void TQJson::AttachChild(TQJson* AChild, int AIndex) {
-  if (AChild->FParent != nullptr) AChild->FParent->Remove(AChild);
+  // Room first: a list that cannot grow leaves the child where it was.
   EnsureContainer(jdtObject);
+  ReserveChildSlot();
+  if (AChild->FParent != nullptr) AChild->FParent->Remove(AChild);
   ListInsert(AIndex, AChild);
   AChild->FParent = this;
   if (AChild->FIgnoreCase != FIgnoreCase) {
@@ -738,7 +777,12 @@ void TQJson::Insert(int AIndex, TQJson* AChild) {
 
 TQJson* TQJson::Insert(int AIndex, std::u16string_view AName, TQJsonDataType ADataType) {
   TQJson* n = NewChildNode();
-  Insert(AIndex, n);
+  try {
+    Insert(AIndex, n);
+  } catch (...) {
+    ReleaseNode(n);  // the list could not take it
+    throw;
+  }
   n->SetName(AName);
   n->SetDataType(ADataType);
   return n;
@@ -776,7 +820,15 @@ bool TQJson::IsParentOf(const TQJson* AChild) const { return AChild != nullptr &
 void TQJson::Clear() {
   if (!IsContainerKind(FDataType)) return;
   const int n = ChildCount();
-  for (int i = 0; i < n; ++i) ReleaseNode(ChildItems()[i]);
+  int i = 0;
+  try {
+    for (; i < n; ++i) ReleaseNode(ChildItems()[i]);
+  } catch (...) {
+    // A release that raised has still taken its child: the list keeps only
+    // those not handed over, so that no node is owned twice.
+    ForgetFirstChildren(i + 1);
+    throw;
+  }
   ForgetChildren();
 }
 

@@ -49,6 +49,7 @@ void TQJson::MoveTo(TQJson* ANewParent, int AIndex) {
     if (FName.Empty()) throw Exception(kMsgUnnamedInObject);
     if (ANewParent->IndexOf(FName.View()) != -1) throw Exception(Format(kMsgDuplicateName, FName.View()));
   }
+  ANewParent->ReserveChildSlot();  // a list that cannot grow leaves the node where it was
   if (FParent != nullptr) FParent->Remove(this);
   const int n = ANewParent->Count();
   ANewParent->ListInsert(AIndex >= n ? n : (AIndex <= 0 ? 0 : AIndex), this);
@@ -106,19 +107,51 @@ void TQJson::CopyValueFrom(const TQJson* ANode) {
   }
 }
 
+namespace {
+
+// The child copy that Assign is about to make through the virtual Assign of
+// a node it just added: that target is new and lies outside the source, so
+// the checks for a source around or below it cannot fail. Skipping them
+// keeps the copy of a deep tree linear (each check walks up to the root).
+struct ChildCopy {
+  const TQJson* target = nullptr;
+  const TQJson* source = nullptr;
+};
+constinit thread_local ChildCopy tChildCopy;
+
+// Marks a child copy for the Assign it makes; the mark never outlives it.
+class ChildCopyScope {
+ public:
+  ChildCopyScope(const TQJson* ATarget, const TQJson* ASource) { tChildCopy = {ATarget, ASource}; }
+  ~ChildCopyScope() { tChildCopy = {}; }
+  ChildCopyScope(const ChildCopyScope&) = delete;
+  ChildCopyScope& operator=(const ChildCopyScope&) = delete;
+};
+
+}  // namespace
+
 void TQJson::Assign(TQJson* ANode) {
+  const bool childCopy = tChildCopy.target == this && tChildCopy.source == ANode;
+  tChildCopy = {};
   // Our children are released before the source is read, which frees a
   // source below this node, and a source that contains this node would grow
   // while it is copied: such a source is copied first. Only a node with
   // children contains others, which spares the walks for the usual copy
   // into a new node.
-  const bool sourceBelow = Count() != 0 && IsParentOf(ANode);
-  const bool sourceAround = ANode->Count() != 0 && (ANode == this || IsChildOf(ANode));
-  if (sourceBelow || sourceAround) {
-    TQJson* snapshot = ANode->Copy();
-    Assign(snapshot);
-    ReleaseNode(snapshot);
-    return;
+  if (!childCopy) {
+    const bool sourceBelow = Count() != 0 && IsParentOf(ANode);
+    const bool sourceAround = ANode->Count() != 0 && (ANode == this || IsChildOf(ANode));
+    if (sourceBelow || sourceAround) {
+      TQJson* snapshot = ANode->Copy();
+      try {
+        Assign(snapshot);
+      } catch (...) {
+        ReleaseNode(snapshot);
+        throw;
+      }
+      ReleaseNode(snapshot);
+      return;
+    }
   }
   if (!IsContainerKind(ANode->FDataType)) {
     CopyValueFrom(ANode);
@@ -134,13 +167,19 @@ void TQJson::Assign(TQJson* ANode) {
       n = Add(s->FName.View());
       n->CopyNameHash(s);
     }
+    ChildCopyScope scope(n, s);
     n->Assign(s);
   }
 }
 
 TQJson* TQJson::Copy() {
   TQJson* n = NewChildNode();
-  n->Assign(this);
+  try {
+    n->Assign(this);
+  } catch (...) {
+    ReleaseNode(n);
+    throw;
+  }
   return n;
 }
 

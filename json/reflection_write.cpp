@@ -1,6 +1,7 @@
 // Documents written into the program's records, objects and arrays (ToRtti),
 // and methods called by name with arguments from a node (Invoke).
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -46,17 +47,25 @@ bool DateTimeFromChild(TQJson* child, TDateTime& AValue) {
   if (kind != jdtInteger || IntegerDateTimeStyle == 0) {
     throw Exception(Format(kMsgCannotConvertValue, child->AsString(), u"DateTime"));
   }
-  const double v = static_cast<double>(child->AsInt64());
-  double result;
+  // Counted in milliseconds from 30 December 1899, the zone's hours
+  // included, so that a time before that day lands where the date scale has
+  // it (its fraction runs away from zero there, so plain division would
+  // give another day and time).
+  double unit, epochDays;
   switch (IntegerDateTimeStyle) {
-    case 1: result = UnixDateDelta + v / SecsPerDay; break;
-    case 2: result = v / SecsPerDay; break;
-    case 3: result = UnixDateDelta + v / MSecsPerDay; break;
-    case 4: result = v / MSecsPerDay; break;
+    case 1: unit = 1000; epochDays = UnixDateDelta; break;
+    case 2: unit = 1000; epochDays = 0; break;
+    case 3: unit = 1; epochDays = UnixDateDelta; break;
+    case 4: unit = 1; epochDays = 0; break;
     default: return false;
   }
-  if (JavaDateZoneHours >= -12 && JavaDateZoneHours <= 12) result += JavaDateZoneHours / 24.0;
-  AValue = TDateTime(result);
+  double msecs = static_cast<double>(child->AsInt64()) * unit + epochDays * MSecsPerDay;
+  if (JavaDateZoneHours >= -12 && JavaDateZoneHours <= 12) msecs += JavaDateZoneHours * 3600000.0;
+  // Counts beyond 2^53 lie far outside the years 1 to 9999 and are not whole
+  // in a double: they are only divided.
+  constexpr double kExactCount = 9007199254740992.0;
+  AValue = std::fabs(msecs) < kExactCount ? MSecsToDateTime(static_cast<int64_t>(msecs))
+                                          : TDateTime(msecs / MSecsPerDay);
   return true;
 }
 

@@ -50,9 +50,13 @@ struct TQJson::TTraversal {
     int i = 0;
     while (i < ANode->Count()) {
       TQJson* child = ANode->ChildItems()[i];
-      if (ANest) DeleteIf(ARoot, child, AFilter, ANest, ATag);
+      if (ANest) {
+        DeleteIf(ARoot, child, AFilter, ANest, ATag);
+        if (!StillAt(ANode, i, child)) continue;  // a filter deleted it: the next child is at i
+      }
       bool accept = true;
       AFilter(ARoot, child, accept, ATag);
+      if (!StillAt(ANode, i, child)) continue;
       if (accept) {
         ANode->Delete(i);
       } else {

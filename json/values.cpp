@@ -8,6 +8,7 @@
 #include "json/messages.h"
 #include "json/vozaz.h"
 #include "platform/base64.h"
+#include "platform/datetime.h"
 #include "platform/format.h"
 #include "text/dadevar.h"
 
@@ -106,7 +107,10 @@ std::u16string TQJson::Value() const {
   }
 }
 
-std::u16string TQJson::DateTimeValueText(double v) {
+std::u16string TQJson::DateTimeValueText(double AValue) {
+  // The pattern follows the value as written: a time that rounds up to
+  // midnight needs the date it moves to.
+  const double v = platform::RoundToMSecs(AValue);
   // "Is 0" allows the platform's default tolerance of 1e-16.
   auto isZero = [](double x) { return std::fabs(x) <= 1e-16; };
   const double t = std::trunc(v);

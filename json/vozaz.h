@@ -463,7 +463,7 @@ class TQJson {
   std::u16string Comment() const;
   void SetComment(std::u16string_view Value);
   TQJsonCommentStyle CommentStyle() const noexcept { return static_cast<TQJsonCommentStyle>(FCommentStyle); }
-  void SetCommentStyle(TQJsonCommentStyle Value) noexcept { FCommentStyle = Value; }
+  void SetCommentStyle(TQJsonCommentStyle Value) noexcept { FCommentStyle = static_cast<unsigned>(Value) & 3u; }
   bool IgnoreCase() const noexcept { return FIgnoreCase; }
   void SetIgnoreCase(bool Value);
   std::u16string AsString() const;
@@ -680,6 +680,13 @@ class TQJson {
     if (FChildrenInline) FInlineCount = 0;
     else FValue.list.count = 0;
   }
+  // After a release that raised: the list keeps only the children not yet
+  // handed over, those after the first ACount or before index ACount.
+  void ForgetFirstChildren(int ACount) noexcept;
+  void KeepFirstChildren(int ACount) noexcept {
+    if (FChildrenInline) FInlineCount = static_cast<unsigned>(ACount) & 3u;
+    else FValue.list.count = ACount;
+  }
   // Gives back the room of the child list beyond its children when that
   // frees memory (a parsed container no longer grows).
   void FitChildList();
@@ -695,13 +702,16 @@ class TQJson {
     if (ACount != 0) FValue.inlineItems[held] = AItems[0];
     if (ACount == 2) FValue.inlineItems[1] = AItems[1];
     FChildrenInline = true;
-    FInlineCount = static_cast<uint8_t>(held + ACount);
+    FInlineCount = (held + ACount) & 3u;  // at most kInlineChildren
     return true;
   }
   // Inline for the destructor and the teardown (json/node.cpp only).
   inline void FreeValue() noexcept;
   // Moves inline children to a new array of ACapacity (at least their count).
   void MoveChildrenToArray(size_t ACapacity);
+  // Makes room in the list for one more child, so that the insertion after it
+  // cannot fail (a move takes the child from its old parent in between).
+  void ReserveChildSlot();
   void ListInsert(int AIndex, TQJson* AChild);
   void ListDelete(int AIndex);
   void SetNameDirect(std::u16string_view AName);

@@ -233,7 +233,9 @@ TBcd DoubleToBcd(double value) {
   char text[32];
   TBcd result;
   if (std::isfinite(value)) {
-    char* end = std::to_chars(text, text + sizeof(text), value).ptr;
+    // The shortest digits that read back as `value`: the plain form of
+    // to_chars writes a large whole number with all the binary value's digits.
+    char* end = std::to_chars(text, text + sizeof(text), value, std::chars_format::scientific).ptr;
     if (ParseBcd(text, static_cast<size_t>(end - text), u'.', result)) return result;
   }
   throw EConvertError(Format(u"'%s' is not a valid BCD value", FloatToStr(value)));

@@ -26,10 +26,14 @@ bool SplitDateTime(double value, int64_t& days, int64_t& msec) {
   days = static_cast<int64_t>(whole);
   msec = std::llround(std::fabs(value - whole) * MSecsPerDay);
   if (msec >= MSecsPerDay) {
-    ++days;
-    msec -= MSecsPerDay;
+    if (days == LastDay) {
+      msec = MSecsPerDay - 1;  // no day follows the last one: 23:59:59.999
+    } else {
+      ++days;
+      msec -= MSecsPerDay;
+    }
   }
-  return days <= LastDay;
+  return true;
 }
 
 }  // namespace
@@ -112,6 +116,12 @@ double DateTimeToMSecs(double value) noexcept {
 bool IsValidDateTime(double value) noexcept {
   // NaN fails both comparisons.
   return value > static_cast<double>(FirstDay - 1) && value < static_cast<double>(LastDay + 1);
+}
+
+double RoundToMSecs(double value) noexcept {
+  if (!IsValidDateTime(value)) return value;
+  const double rounded = MSecsToDateTime(static_cast<int64_t>(DateTimeToMSecs(value)));
+  return IsValidDateTime(rounded) ? rounded : value;
 }
 
 bool TryDecodeDate(double value, uint16_t& year, uint16_t& month, uint16_t& day) noexcept {

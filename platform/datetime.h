@@ -77,8 +77,15 @@ double DateTimeToMSecs(double value) noexcept;
 // True when `value` is finite and its day lies from 0001-01-01 to 9999-12-31.
 bool IsValidDateTime(double value) noexcept;
 
+// `value` rounded to the millisecond, as a text to the millisecond shows it:
+// a time of day within half a millisecond of midnight becomes that midnight,
+// of the next day when it rounds up. A value that is not valid, or would no
+// longer be, is returned as it is.
+double RoundToMSecs(double value) noexcept;
+
 // Split a date-time into its parts. The time of day is rounded to the nearest
-// millisecond (a carry moves to the next day). Values that are not finite or
+// millisecond (a carry moves to the next day, except on 9999-12-31, which
+// stops at 23:59:59.999). Values that are not finite or
 // lie outside the valid range raise EConvertError "Invalid date-time value";
 // the Try forms return false instead.
 bool TryDecodeDate(double value, uint16_t& year, uint16_t& month, uint16_t& day) noexcept;

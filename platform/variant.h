@@ -122,6 +122,12 @@ class Variant {
  private:
   friend struct VariantAccess;
 
+  // A record held by reference: its data and its type.
+  struct RecordRef {
+    const void* Data;
+    const void* TypeInfo;
+  };
+
   TVarType FType = varEmpty;
   union {
     int64_t FInt = 0;   // signed integers, currency (scaled)
@@ -129,10 +135,7 @@ class Variant {
     double FDouble;     // double, date
     float FSingle;
     bool FBool;
-    struct {
-      const void* Data;
-      const void* TypeInfo;
-    } FRecord;
+    RecordRef FRecord;
   };
   std::u16string FText;                    // the text types
   std::shared_ptr<TVarArrayData> FArray;   // arrays, shared until written (VarArrayPut copies)

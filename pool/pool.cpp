@@ -98,8 +98,20 @@ void* TDIzizuzIvaz::Pop() {
   }
   if (item == nullptr) NewItem(item);
   if (item != nullptr && FPopHooks) {
-    ResetItem(item);
-    if (FAfterPop.Assigned()) FAfterPop(this, item);
+    try {
+      ResetItem(item);
+      if (FAfterPop.Assigned()) FAfterPop(this, item);
+    } catch (...) {
+      // The event's error goes to the caller, the item back to the pool
+      // (freed when there is no room), so that it is not lost.
+      if (TryKeepMany(&item, 1) == 0) {
+        try {
+          FreeItem(item);
+        } catch (...) {  // the first error is the one to report
+        }
+      }
+      throw;
+    }
   }
   return item;
 }

@@ -123,6 +123,7 @@ namespace {
 // may not (1e-4940 is a subnormal number, 0.001e4935 a large one), the
 // scaling goes in steps; a part that reaches zero or infinity ends them.
 Extended ScaleByPowerOfTen(Extended part, Extended exponent) {
+  if (part == 0) return part;  // even for an exponent whose power of ten is infinite
   constexpr Extended kStep = 4000;  // 10^4000 lies within the extended range
   while (exponent > kStep && part != 0 && std::isfinite(part)) {
     part *= std::pow(Extended(10), kStep);

@@ -463,6 +463,28 @@ TEST(Encoder, DateTimeTextByThePatterns) {
   EXPECT_EQ(TQJson::EncodeDateTime(TDateTime(0.0)), u"1899-12-30");
   EXPECT_EQ(TQJson::EncodeDateTime(TDateTime(-1.25)), u"1899-12-29T06:00:00.000");
 
+  // The pattern goes by the value as written to the millisecond: a time that
+  // rounds up to midnight writes the day it moves to, and the last half
+  // millisecond there is stays on the last day.
+  struct Case {
+    double value;
+    std::u16string text;
+  } rounded[] = {
+      {0.9999999999, u"1899-12-31"},
+      {-0.9999999999, u"1899-12-31"},
+      {1.9999999999, u"1900-01-01"},
+      {platform::EncodeDate(9999, 12, 31) + 0.999999995, u"9999-12-31T23:59:59.999"},
+  };
+  for (const Case& c : rounded) {
+    EXPECT_EQ(TQJson::EncodeDateTime(TDateTime(c.value)), c.text) << c.value;
+    Doc d = NewDoc();
+    d->Add(u"t")->SetAsDateTime(TDateTime(c.value));
+    EXPECT_EQ(d->Items(0)->Value(), c.text) << c.value;
+    Doc back = NewDoc();
+    back->Parse(d->Encode(false, false, u""));
+    EXPECT_EQ(back->Items(0)->AsString(), c.text) << c.value;
+  }
+
   ScopedEncoderGlobals restore;
   platform::FormatSettings.TimeSeparator = u'.';
   EXPECT_EQ(TQJson::EncodeDateTime(TDateTime(0.5)), u"12.00.00.000");

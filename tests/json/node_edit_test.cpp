@@ -219,6 +219,58 @@ TEST(Edit, AssignFromItselfOrADescendantCopiesTheSourceFirst) {
   SharedNodePool()->SetSize(poolSize);
 }
 
+// A node whose Assign is its own: copies reach it for every node they make.
+struct CountingNode : TQJson {
+  static inline int assigns = 0;
+  TQJson* NewChildNode() override { return new CountingNode(); }
+  void ReleaseNode(TQJson* AJson) override {
+    AJson->Clear();
+    delete AJson;
+  }
+  void Assign(TQJson* ANode) override {
+    ++assigns;
+    TQJson::Assign(ANode);
+  }
+  ~CountingNode() override { Clear(); }
+};
+
+TEST(Edit, CopiesAndMergesOfDeepTreesReachEveryLevel) {
+  constexpr int kDepth = 3000;
+  auto chain = [](TQJson* root, std::u16string_view leaf) {
+    TQJson* p = root;
+    for (int i = 0; i < kDepth; ++i) p = p->Add(u"a");
+    p->SetAsString(leaf);
+  };
+  auto leafOf = [](TQJson* root) {
+    TQJson* p = root;
+    int depth = 0;
+    while (p->Count() != 0) {
+      p = p->Items(0);
+      ++depth;
+    }
+    return std::make_pair(depth, p->AsString());
+  };
+  Doc d = NewDoc();
+  chain(d.get(), u"source");
+  Doc copy(d->Copy());
+  EXPECT_EQ(leafOf(copy.get()), std::make_pair(kDepth, std::u16string(u"source")));
+
+  Doc target = NewDoc();
+  chain(target.get(), u"target");
+  target->Items(0)->Add(u"b")->SetAsInteger(1);
+  target->Merge(d.get(), jmmReplace);
+  EXPECT_EQ(leafOf(target.get()), std::make_pair(kDepth, std::u16string(u"source")));
+  EXPECT_EQ(target->Items(0)->ItemByName(u"b")->AsInt64(), 1);
+
+  // A derived node's Assign runs for every node of a copy, checked or not.
+  std::unique_ptr<CountingNode> counted(new CountingNode());
+  chain(counted.get(), u"x");
+  CountingNode::assigns = 0;
+  std::unique_ptr<TQJson> countedCopy(counted->Copy());
+  EXPECT_EQ(CountingNode::assigns, kDepth + 1);
+  EXPECT_EQ(leafOf(countedCopy.get()), std::make_pair(kDepth, std::u16string(u"x")));
+}
+
 TEST(Edit, RecycledNodesCarryNoCommentOrDataOfTheirFormerUse) {
   SharedNodePool()->Clear();
   Doc d = NewDoc();

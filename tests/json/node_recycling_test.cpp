@@ -3,6 +3,7 @@
 // every node.
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@ std::u16string ArrayText(int n) {
   for (int i = 0; i < n; ++i) text += i == 0 ? u"1.5" : u",1.5";
   return text + u"]";
 }
+
+std::u16string Compact(const TQJson* n) { return n->Encode(false, false, u""); }
 
 // Counting events that make and free nodes as the pool's own do; the pool's
 // events are put back when it ends.
@@ -237,4 +240,67 @@ TEST(NodeRecycling, PoolHooksSeeReleasedChildrenInOrder) {
   }
   pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify());
   EXPECT_EQ(hook.pushed, expected);
+}
+
+// A release that raises has taken its node: the list keeps only the nodes not
+// handed over, so none is owned twice or read after it was freed.
+TEST(NodeRecycling, ARaisingReleaseLeavesOnlyTheUnreleasedChildrenListed) {
+  int released = 0;
+  {
+    ScopedHooks hooks(nullptr, [&released](TQJson* ANode) {
+      delete ANode;
+      if (++released == 2) throw std::runtime_error("release refused");
+    });
+    Doc d = NewDoc();
+    d->Parse(u"[10,20,30,40]");
+    EXPECT_THROW(d->Clear(), std::runtime_error);
+    EXPECT_EQ(Compact(d.get()), u"[30,40]");
+  }
+
+  // The same below a released child, from the pool's BeforePush: the refused
+  // node is the caller's (here, the test's) to free.
+  TQJsonPool* pool = SharedNodePool();
+  struct Refuser {
+    void BeforePush(DIzizuzIvaz::TDIzizuzIvaz*, void* AData) {
+      if (++pushes == 2) {
+        refused = static_cast<TQJson*>(AData);
+        throw std::runtime_error("push refused");
+      }
+    }
+    int pushes = 0;
+    TQJson* refused = nullptr;
+  } refuser;
+  Doc d = NewDoc();
+  d->Parse(u"{\"a\":[1,2,3,4],\"b\":5}");
+  TQJson* a = d->Items(0);
+  pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify(&refuser, &Refuser::BeforePush));
+  EXPECT_THROW(d->Clear(), std::runtime_error);
+  pool->SetBeforePush(DIzizuzIvaz::TDIzizuzIvazItemNotify());
+  EXPECT_EQ(Compact(d.get()), u"{\"b\":5}");
+  EXPECT_EQ(a->Parent(), nullptr);
+  EXPECT_EQ(Compact(a), u"[3,4]");
+  delete refuser.refused;
+  delete a;
+}
+
+// A copy that fails part way gives back every node it made.
+TEST(NodeRecycling, AFailedCopyReleasesWhatItMade) {
+  Doc d = NewDoc();
+  d->Parse(u"{\"a\":[1,{\"b\":2}],\"c\":\"text\"}");
+  int live = 0, made = 0;
+  ScopedHooks hooks(
+      [&](TQJson*) -> TQJson* {
+        if (++made == 4) throw std::runtime_error("no node");
+        ++live;
+        return new TQJson();
+      },
+      [&](TQJson* ANode) {
+        --live;
+        delete ANode;
+      });
+  EXPECT_THROW(d->Copy(), std::runtime_error);
+  EXPECT_EQ(live, 0);
+  made = -100;  // a copy that succeeds is counted as usual
+  std::unique_ptr<TQJson> copy(d->Copy());
+  EXPECT_EQ(Compact(copy.get()), Compact(d.get()));
 }

@@ -348,6 +348,25 @@ TEST(ReflectionWrite, DateTimeFieldsFromIntegersFollowTheStyle) {
   TWide w;
   d->ToRtti(&w, TypeOf<TWide>());
   EXPECT_EQ(static_cast<double>(w.When), 1.0);
+  // Before 30 December 1899 the date scale counts the time of day away from
+  // zero: the same instant in every style, with and without a zone.
+  const double early = -2.75;  // 1899-12-28 18:00
+  struct Early {
+    uint8_t style;
+    int64_t count;
+  } earlyCases[] = {{1, -2209269600}, {2, -108000}, {3, -2209269600000}, {4, -108000000}};
+  for (const Early& c : earlyCases) {
+    IntegerDateTimeStyle = c.style;
+    d->ItemByName(u"When")->SetAsInt64(c.count);
+    JavaDateZoneHours = -128;
+    d->ToRtti(&w, TypeOf<TWide>());
+    EXPECT_EQ(static_cast<double>(w.When), early) << int(c.style);
+    JavaDateZoneHours = 12;  // 1899-12-29 06:00
+    d->ToRtti(&w, TypeOf<TWide>());
+    EXPECT_EQ(static_cast<double>(w.When), -1.25) << int(c.style);
+  }
+  d->ItemByName(u"When")->SetAsInt64(86400);
+  JavaDateZoneHours = 13;
   IntegerDateTimeStyle = 5;  // an unknown style keeps the field
   w.When = TDateTime(9.0);
   d->ToRtti(&w, TypeOf<TWide>());

@@ -101,6 +101,16 @@ TEST(Traversal, WalksSurviveCallbacksThatFreeTheOfferedNode) {
   });
   EXPECT_EQ(Compact(g.get()), u"{\"a\":{\"x\":1},\"c\":3}");
 
+  // A filter that deletes the node itself, accepted or not, leaves the next
+  // one to be offered and kept or deleted by its own answer.
+  auto numbers = Parsed(u"[0,1,2,3,4,5,6,7,8,9]");
+  numbers->DeleteIf(nullptr, true, [](TQJson*, TQJson* AItem, bool& Accept, void*) {
+    const bool even = AItem->AsInt64() % 2 == 0;
+    if (even && AItem->AsInt64() % 4 == 0) AItem->Delete();  // 0, 4, 8 go by the filter's hand
+    Accept = even;
+  });
+  EXPECT_EQ(Compact(numbers.get()), u"[1,3,5,7,9]");
+
   auto h = Parsed(u"[1,[2],3]");
   std::unique_ptr<TQJson> copy(h->CopyIf(nullptr, [](TQJson*, TQJson* AItem, bool&, void*) {
     if (AItem->IsArray()) AItem->Delete();  // the copy takes what is at that place now

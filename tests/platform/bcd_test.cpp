@@ -87,6 +87,9 @@ TEST(BcdTest, ConvertsToAndFromFloats) {
   EXPECT_EQ(BcdToStr(DoubleToBcd(0.1)), u"0.1");
   EXPECT_EQ(BcdToStr(DoubleToBcd(-1.5e-7)), u"-0.00000015");
   EXPECT_EQ(BcdToStr(DoubleToBcd(1e20)), u"100000000000000000000");
+  // The shortest digits, not those of the binary value.
+  EXPECT_EQ(BcdToStr(DoubleToBcd(2.2767738930687667e17)), u"227677389306876670");
+  EXPECT_EQ(BcdToStr(DoubleToBcd(1e23)), u"100000000000000000000000");
   EXPECT_EQ(BcdToStr(DoubleToBcd(0.0)), u"0");
   EXPECT_THROW(DoubleToBcd(1e64), EConvertError);
   EXPECT_THROW(DoubleToBcd(std::numeric_limits<double>::quiet_NaN()), EConvertError);

@@ -138,6 +138,35 @@ TEST(DateTime, DecodeTimeRoundsToTheMillisecondAndCarries) {
   EXPECT_EQ((y * 10000 + m * 100 + d), 20220101);
 }
 
+// Rounding to the millisecond never leaves the range: the last half
+// millisecond of 9999-12-31 reads as its last millisecond.
+TEST(DateTime, TheLastDayEndsAtItsLastMillisecond) {
+  uint16_t h, n, s, ms, y, m, d;
+  const double last = EncodeDate(9999, 12, 31) + 0.999999995;  // 23:59:59.99957
+  ASSERT_TRUE(IsValidDateTime(last));
+  DecodeDate(last, y, m, d);
+  DecodeTime(last, h, n, s, ms);
+  EXPECT_EQ((y * 10000 + m * 100 + d), 99991231);
+  EXPECT_EQ((h * 10000000 + n * 100000 + s * 1000 + ms), 235959999);
+  EXPECT_EQ(RoundToMSecs(last), last);
+}
+
+TEST(DateTime, RoundToMSecsCarriesIntoTheNextDay) {
+  struct Case {
+    double value, rounded;
+  } cases[] = {
+      {0.9999999999, 1.0},       // 23:59:59.99999 on the epoch's day
+      {-0.9999999999, 1.0},      // the same instant on the scale's negative side
+      {-1.9999999999, 0.0},      // 1899-12-29 23:59:59.99999: the epoch follows
+      {0.5 + 0.4 / MSecsPerDay, 0.5},
+      {2.0, 2.0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RoundToMSecs(c.value), c.rounded) << c.value;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  EXPECT_TRUE(std::isnan(RoundToMSecs(nan)));
+  EXPECT_EQ(RoundToMSecs(1e300), 1e300);
+}
+
 TEST(DateTime, DecodeRefusesValuesOutsideTheRange) {
   uint16_t a, b, c, e;
   const double nan = std::numeric_limits<double>::quiet_NaN();

@@ -171,6 +171,34 @@ TEST(Pool, EventErrorsPassThroughAndLeaveThePoolUsable) {
   EXPECT_EQ(freeing.Count(), 1);
 }
 
+// An item whose reset or after-pop event raises goes back to the pool
+// instead of being lost.
+TEST(Pool, AnItemWhosePopEventRaisesIsKeptOrFreed) {
+  int live = 0;
+  TDIzizuzIvaz pool(1, [&live](TDIzizuzIvaz*, void*& d) { ++live; d = new int(0); },
+                    [&live](TDIzizuzIvaz*, void* d) { --live; delete static_cast<int*>(d); });
+  struct Failing {
+    bool fail = true;
+    void Raise(TDIzizuzIvaz*, void*) {
+      if (fail) throw std::runtime_error("event failed");
+    }
+  } events;
+  pool.SetOnReset(TDIzizuzIvazItemNotify(&events, &Failing::Raise));
+  EXPECT_THROW(pool.Pop(), std::runtime_error);  // a new item, kept
+  EXPECT_EQ(pool.Count(), 1);
+  EXPECT_EQ(live, 1);
+  pool.SetOnReset(TDIzizuzIvazItemNotify());
+  pool.SetAfterPop(TDIzizuzIvazItemNotify(&events, &Failing::Raise));
+  EXPECT_THROW(pool.Pop(), std::runtime_error);  // the kept item, kept again
+  EXPECT_EQ(pool.Count(), 1);
+  EXPECT_EQ(live, 1);
+  events.fail = false;
+  void* item = pool.Pop();
+  EXPECT_EQ(pool.Count(), 0);
+  pool.Push(item);
+  EXPECT_EQ(live, 1);
+}
+
 TEST(SharedNodePool, ConcurrentFirstCallsReceiveTheSamePool) {
   vozaz::TQJsonPool* seen[2] = {};
   std::thread t1([&] { seen[0] = vozaz::SharedNodePool(); });

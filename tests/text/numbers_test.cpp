@@ -112,7 +112,7 @@ TEST(Numbers, ReadNumber) {
       {u"12345678901234567890", false, 0, false, 0},  // 20 digits overflow the integer part
       {u"1e5000", false, 0, false, 0},               // overflow to infinity
       {u"-1e5000", false, 0, false, 0},
-      {u"0e5000", false, 0, false, 0},
+      {u"0e5000", true, 0, true, 6},                  // zero, though 10^5000 alone is infinite
       {u"1e1e1e1e1", false, 0, false, 0},
   };
   for (const auto& c : cases) {
@@ -152,13 +152,15 @@ TEST(Numbers, ReadNumberReachesTheEndsOfTheRange) {
   struct Case {
     std::u16string text;
     long double value;
-  } cases[] = {{u"1e-4940", 1e-4940L}, {u"-2.5e-4945", -2.5e-4945L}, {u"0.001e4935", 1e4932L}};
+  } cases[] = {{u"1e-4940", 1e-4940L}, {u"-2.5e-4945", -2.5e-4945L}, {u"0.001e4935", 1e4932L},
+               // Zero stays zero where the power of ten alone is infinite.
+               {u"0e4933", 0.0L}, {u"-0.0e99999", -0.0L}, {u"0e1e9", 0.0L}};
   for (const auto& c : cases) {
     ExactText t(c.text);
     const char16_t* p = t.c_str();
     Extended v = 0;
     ASSERT_TRUE(ReadNumber(p, v)) << std::string(c.text.begin(), c.text.end());
-    EXPECT_LT(std::fabs(v - c.value), std::fabs(c.value) * 1e-6L) << std::string(c.text.begin(), c.text.end());
+    EXPECT_LE(std::fabs(v - c.value), std::fabs(c.value) * 1e-6L) << std::string(c.text.begin(), c.text.end());
   }
 }
 
