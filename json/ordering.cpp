@@ -3,6 +3,7 @@
 // unit zuruzoz. Children only move within their parent's list: no node is
 // made, copied or freed.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -132,13 +133,43 @@ struct TQJson::TOrdering {
     }
   }
 
+  // Heapsort of children L to R in place: n log n comparisons whatever the
+  // input. Children are read and exchanged through the range-checked
+  // accessors, as the quicksort does.
+  static void HeapSort(TQJson* ANode, int L, int R, const Comparison& ACompare) {
+    const int n = R - L + 1;
+    auto siftDown = [&](int root, int end) {
+      for (int child; (child = 2 * root + 1) < end; root = child) {
+        if (child + 1 < end && ACompare(ANode->GetItems(L + child), ANode->GetItems(L + child + 1)) < 0) ++child;
+        if (ACompare(ANode->GetItems(L + root), ANode->GetItems(L + child)) >= 0) return;
+        ANode->ExchangeOrder(L + root, L + child);
+      }
+    };
+    for (int i = n / 2 - 1; i >= 0; --i) siftDown(i, n);
+    for (int end = n - 1; end > 0; --end) {
+      ANode->ExchangeOrder(L, L + end);
+      siftDown(0, end);
+    }
+  }
+
+  // How many partitions deep a quicksort of ACount children goes before the
+  // rest of a range is heapsorted: far more than any ordinary input needs,
+  // so that only pivots that keep cutting off a few children (two sorted
+  // runs one after the other, values rising then falling) change method,
+  // where the quicksort would take time square in the count.
+  static int PartitionBudget(int ACount) { return 4 * std::bit_width(static_cast<unsigned>(ACount)) + 8; }
+
   // Quicksort of children L to R in place, the pivot tracked by its index as
   // exchanges move it. Both parts are sorted the same way whatever the order,
   // so the smaller one is recursed into and the larger one looped over: the
   // stack stays logarithmic even when the pivots are poor. The accessor's
   // range check stops a comparer that does not order consistently.
-  static void QuickSort(TQJson* ANode, int L, int R, const Comparison& ACompare) {
+  static void QuickSort(TQJson* ANode, int L, int R, const Comparison& ACompare, int ABudget) {
     while (L < R) {
+      if (ABudget-- == 0) {
+        HeapSort(ANode, L, R, ACompare);
+        return;
+      }
       int I = L, J = R, P = L + (R - L) / 2;
       do {
         while (ACompare(ANode->GetItems(I), ANode->GetItems(P)) < 0) ++I;
@@ -155,10 +186,10 @@ struct TQJson::TOrdering {
         }
       } while (I <= J);
       if (J - L < R - I) {
-        if (L < J) QuickSort(ANode, L, J, ACompare);
+        if (L < J) QuickSort(ANode, L, J, ACompare, ABudget);
         L = I;
       } else {
-        if (I < R) QuickSort(ANode, I, R, ACompare);
+        if (I < R) QuickSort(ANode, I, R, ACompare, ABudget);
         R = J;
       }
     }
@@ -177,7 +208,7 @@ struct TQJson::TOrdering {
     } else if (ComparisonOfKind(AByType == jdtUnknown ? DetectKind(ANode) : AByType, chosen)) {
       AComparison = &chosen;
     }
-    if (AComparison != nullptr) QuickSort(ANode, 0, n - 1, *AComparison);
+    if (AComparison != nullptr) QuickSort(ANode, 0, n - 1, *AComparison, PartitionBudget(n));
     if (!ANest) return;
     for (int i = 0; i < ANode->Count(); ++i) {
       TQJson* child = ANode->ChildItems()[i];

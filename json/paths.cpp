@@ -196,7 +196,7 @@ void detail::AppendPathStep(std::u16string& APath, const TQJson* AParent, const 
     APath.append(name);
   } else {
     APath.push_back(u'[');
-    APath.append(platform::IntToStr(AIndex));
+    APath.append(platform::IntToStr(AIndex >= 0 ? AIndex : AChild->ItemIndex()));
     APath.push_back(u']');
   }
 }
@@ -206,7 +206,8 @@ std::u16string TQJson::GetRelPath(const TQJson* AParent, char16_t APathDelimiter
   std::vector<std::u16string> steps;
   for (const TQJson* x = this; x != nullptr && x != AParent; x = x->FParent) {
     steps.emplace_back();
-    detail::AppendPathStep(steps.back(), x->FParent, x, x->FParent ? x->ItemIndex() : -1, APathDelimiter);
+    // The index is looked up (a scan of the siblings) only for a step that shows it.
+    detail::AppendPathStep(steps.back(), x->FParent, x, -1, APathDelimiter);
   }
   std::u16string result;
   for (auto it = steps.rbegin(); it != steps.rend(); ++it) result += *it;

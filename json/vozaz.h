@@ -181,7 +181,9 @@ class TQJson {
   template <class T>
     requires std::same_as<T, char16_t>
   TQJson* Add(std::u16string_view AName, T AValue) {
-    return Insert(Count(), AName, AValue);
+    TQJson* n = Add(AName);  // as the other values: no check for a name already there
+    n->SetAsString(std::u16string_view(&AValue, 1));
+    return n;
   }
   template <std::floating_point T>
   TQJson* Add(std::u16string_view AName, T AValue) {

@@ -2,6 +2,7 @@
 #include "platform/classes.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "platform/exceptions.h"
 
@@ -79,7 +80,9 @@ void TStringList::Delete(int AIndex) {
 TCollectionItem::~TCollectionItem() {
   if (FCollection == nullptr) return;
   auto& items = FCollection->FItems;
-  items.erase(std::find(items.begin(), items.end(), this));
+  // Searched from the end, where Clear deletes: clearing takes linear time.
+  const auto at = std::find(items.rbegin(), items.rend(), this);
+  if (at != items.rend()) items.erase(std::next(at).base());
 }
 
 int TCollectionItem::Index() const {

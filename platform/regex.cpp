@@ -4,6 +4,8 @@
 
 #include <pcre2.h>
 
+#include <cstdint>
+#include <new>
 #include <utility>
 
 #include "platform/format.h"
@@ -26,6 +28,21 @@ std::u16string EngineMessage(int ACode) {
 }
 
 PCRE2_SPTR16 AsEngineText(const char16_t* AText) { return reinterpret_cast<PCRE2_SPTR16>(AText); }
+
+// The limits of every search, shared read-only by all threads. The engine
+// keeps backtracking positions on the heap, by default up to 20 GB: a
+// pattern such as (a|b)*c over a long value took gigabytes before failing.
+// A search that needs more than this fails with the engine's error instead.
+constexpr uint32_t kHeapLimitKiB = 128 * 1024;
+pcre2_match_context* MatchLimits() {
+  static pcre2_match_context* const limits = [] {
+    pcre2_match_context* context = pcre2_match_context_create(nullptr);
+    if (context == nullptr) throw std::bad_alloc();
+    pcre2_set_heap_limit(context, kHeapLimitKiB);
+    return context;
+  }();
+  return limits;
+}
 
 }  // namespace
 
@@ -80,7 +97,7 @@ bool TRegEx::Run(std::u16string_view ASubject, size_t AStart) {
   if (FCode == nullptr) throw ERegularExpressionError(kMsgPatternRequired);  // moved from
   // A view of no text may have no data; the engine wants a pointer anyway.
   const char16_t* subject = ASubject.data() != nullptr ? ASubject.data() : u"";
-  const int rc = pcre2_match(FCode, AsEngineText(subject), ASubject.size(), AStart, 0, FMatchData, nullptr);
+  const int rc = pcre2_match(FCode, AsEngineText(subject), ASubject.size(), AStart, 0, FMatchData, MatchLimits());
   if (rc >= 0) return true;
   if (rc == PCRE2_ERROR_NOMATCH) return false;
   throw ERegularExpressionError(EngineMessage(rc));

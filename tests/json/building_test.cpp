@@ -30,6 +30,7 @@ TEST(Building, ValueOverloadsPickTheKindFromTheArgumentType) {
   // A UTF-16 character is a string of one unit; bytes are numbers; other
   // character types take no value form.
   EXPECT_EQ(d->Add(u"c", u'c')->Value(), u"c");
+  EXPECT_EQ(d->Add(u"c", u'e')->Value(), u"e");  // as every Add of a value: no check for the name
   EXPECT_EQ(d->Insert(0, u"ins", u'd')->DataType(), jdtString);
   EXPECT_EQ(d->Add(u"byte", uint8_t{200})->AsInt64(), 200);
   EXPECT_EQ(d->Add(u"small", int8_t{-5})->AsInt64(), -5);

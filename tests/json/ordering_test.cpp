@@ -162,6 +162,28 @@ TEST(Ordering, LargeSortsAgreeWithTheStandardSort) {
   }
 }
 
+// Inputs on which the middle pivot keeps cutting off a few children (two
+// sorted runs one after the other, values rising then falling) still take
+// n log n comparisons, not n squared, and come out sorted.
+TEST(Ordering, PoorPivotsDoNotMakeTheSortQuadratic) {
+  constexpr int n = 20000;
+  for (int shape = 0; shape < 2; ++shape) {
+    std::vector<int> values(n);
+    for (int i = 0; i < n; ++i) values[i] = shape == 0 ? i % (n / 2) : (i < n / 2 ? i : n - i);
+    auto d = Parsed(u"[]");
+    for (int v : values) d->Add(u"", v);
+    int64_t comparisons = 0;
+    d->Sort(false, false, jdtUnknown, [&comparisons](void* A, void* B) {
+      ++comparisons;
+      const int64_t a = static_cast<TQJson*>(A)->AsInt64(), b = static_cast<TQJson*>(B)->AsInt64();
+      return a < b ? -1 : (a > b ? 1 : 0);
+    });
+    std::sort(values.begin(), values.end());
+    for (int i = 0; i < n; ++i) ASSERT_EQ(d->Items(i)->AsInt64(), values[i]) << shape << " at " << i;
+    EXPECT_LT(comparisons, 200LL * n) << shape;  // n squared / 4 before: 100 million
+  }
+}
+
 TEST(Ordering, SortFailuresRaiseAndKeepEveryChild) {
   // An integer level holding a container: the object cannot be read as a number.
   auto mixed = Parsed(u"[3,{},1,2]");

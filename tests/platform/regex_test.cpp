@@ -83,6 +83,14 @@ TEST(RegEx, ErrorsCarryThePlatformMessages) {
   // A pattern whose backtracking runs away is stopped by the engine's limit.
   TRegEx runaway(u"^(a+)+$");
   EXPECT_THROW(runaway.IsMatch(std::u16string(40, u'a') + u"b"), ERegularExpressionError);
+  // So is one whose backtracking positions would take gigabytes of memory.
+  TRegEx hungry(u"^(a|b)*\\d");
+  try {
+    hungry.IsMatch(std::u16string(1 << 20, u'a'));
+    ADD_FAILURE() << "no error";
+  } catch (const ERegularExpressionError& e) {
+    EXPECT_EQ(e.Message(), u"heap limit exceeded");
+  }
 }
 
 TEST(RegEx, MovedObjectsKeepTheirPattern) {
