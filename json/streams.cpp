@@ -136,8 +136,40 @@ void TQJson::LoadFromResource(platform::HMODULE AInstance, std::u16string_view A
 
 namespace {
 
-// Collects the units of one object from a stream, one unit at a time so that
-// nothing after its closing brace is read. Braces count only where the
+// Reads a stream ahead in chunks and hands it out unit by unit; GiveBack
+// seeks back over the units not taken, so that the stream ends up just
+// after the last unit taken, as if it had been read one unit at a time (a
+// file stream made a system call per byte).
+template <class Unit>
+class UnitReader {
+ public:
+  explicit UnitReader(TStream& AStream) : FStream(AStream) {}
+  Unit Next() {
+    if (FAt == FEnd) Refill();
+    return FUnits[FAt++];
+  }
+  void GiveBack() {
+    if (FAt != FEnd) FStream.Seek(-static_cast<int64_t>((FEnd - FAt) * sizeof(Unit)), platform::soCurrent);
+    FAt = FEnd;
+  }
+
+ private:
+  void Refill() {
+    const int64_t bytes = FStream.Read(FUnits, sizeof FUnits);
+    const int64_t part = bytes % static_cast<int64_t>(sizeof(Unit));
+    if (part != 0) FStream.Seek(-part, platform::soCurrent);  // half a unit stays for the next read
+    FAt = 0;
+    FEnd = static_cast<size_t>(bytes / static_cast<int64_t>(sizeof(Unit)));
+    if (FEnd == 0) throw platform::EReadError();  // the stream ended inside the block
+  }
+
+  TStream& FStream;
+  Unit FUnits[4096 / sizeof(Unit)];
+  size_t FAt = 0, FEnd = 0;
+};
+
+// Collects the units of one object from a stream, leaving the stream right
+// after its closing brace. Braces count only where the
 // tolerant parser would read them as brackets: not inside string literals
 // (quotation marks or apostrophes that open a value or name, after a
 // bracket, comma or colon, escapes honoured; a quote within a bare word is a
@@ -157,9 +189,9 @@ std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes, LeadByte isLe
   Unit lastToken = Unit('{');  // the last unit of code, not a blank, a quote or a comment's
   Unit previous = 0;           // the unit before this one
   bool trailByte = false;      // this unit ends a character of several bytes
+  UnitReader<Unit> reader(stream);
   while (!started || depth > 0) {
-    Unit u;
-    stream.ReadBuffer(&u, sizeof u);
+    Unit u = reader.Next();
     if constexpr (sizeof(Unit) == 2) {
       if (swapBytes) u = static_cast<Unit>((u >> 8) | (u << 8));
     }
@@ -216,6 +248,7 @@ std::vector<Unit> ReadObjectBlock(TStream& stream, bool swapBytes, LeadByte isLe
     else if (u == Unit('}')) --depth;
     if (u > Unit(' ') && u != Unit('/')) lastToken = u;
   }
+  reader.GiveBack();
   return units;
 }
 

@@ -7,6 +7,7 @@
 
 #include "json/vozaz.h"
 #include "platform/codepage.h"
+#include "platform/format.h"
 #include "node_test_support.h"
 #include "platform/streams.h"
 #include "platform/utf.h"
@@ -128,6 +129,35 @@ TEST(Streams, ParseBlockReadsOneObjectAtATime) {
   }
   TQJson extra;
   EXPECT_THROW(extra.ParseBlock(stream, dadevar::teUTF8), platform::EReadError);
+}
+
+// Read ahead from a file, blocks still leave the stream right after their
+// closing brace, in whole units: what follows the last block reads back whole.
+TEST(Streams, ParseBlockFromAFileLeavesTheRestUnread) {
+  const std::u16string path = TempPath("vozaz_blocks_test.json");
+  {
+    platform::TFileStream file(path, platform::fmCreate);
+    for (int i = 0; i < 3000; ++i) {
+      const std::u16string block = u"{\"i\":" + platform::IntToStr(i) + u",\"s\":\"}\"}\n";
+      file.WriteBuffer(block.data(), static_cast<int64_t>(block.size() * sizeof(char16_t)));
+    }
+    file.WriteBuffer(u"tail", 8);
+    file.WriteBuffer("x", 1);  // half a unit at the end
+  }
+  platform::TFileStream file(path, platform::fmOpenRead);
+  for (int i = 0; i < 3000; ++i) {
+    TQJson block;
+    block.ParseBlock(file, dadevar::teUnicode16LE);
+    ASSERT_EQ(block.IntByName(u"i", -1), i);
+    ASSERT_EQ(block.ValueByName(u"s", u""), u"}");
+  }
+  char16_t rest[6] = {};
+  EXPECT_EQ(file.Read(rest, sizeof rest), 11);  // the line break, "tail" and the odd byte
+  EXPECT_EQ(std::u16string(rest, 5), u"\ntail");
+  file.SetPosition(file.Size() - 9);
+  TQJson extra;
+  EXPECT_THROW(extra.ParseBlock(file, dadevar::teUnicode16LE), platform::EReadError);
+  std::filesystem::remove(platform::Utf16ToUtf8(path));
 }
 
 // Braces in strings do not end a block, in apostrophes too where the
