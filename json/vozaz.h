@@ -108,7 +108,9 @@ extern uint8_t JavaDateUnit;
 extern uint8_t IntegerDateTimeStyle;
 extern TBytesEncoder JsonBytesEncoder;
 extern TBytesDecoder JsonBytesDecoder;
-// The shared pool of recycled nodes; nullptr until first needed.
+// The shared pool of recycled nodes; nullptr until first needed. It is made
+// race-free, hence atomic: read it with NodePool.load(), or call
+// SharedNodePool(), which also makes it.
 extern std::atomic<TQJsonPool*> NodePool;
 
 namespace detail {
