@@ -48,6 +48,13 @@ struct TConverters {
   }
 };
 
+// How much input a call of iconv gets once a character failed to convert.
+// On a failure iconv works out how far it got by converting again what it
+// was given (a whole internal chunk, kilobytes), so text with many
+// characters the code page lacks would cost microseconds per character;
+// short slices bound that, and text that converts cleanly is given whole.
+constexpr size_t kSliceAfterFailure = 256;
+
 // Runs `cd` over the whole input, appending to `out` (which gets room for
 // about `expected` more units up front). On a character it cannot convert, or
 // one that the input cuts short, it writes `defaultChar` and skips
@@ -60,13 +67,20 @@ void ConvertAll(iconv_t cd, const char* in, size_t inLeft, size_t expected, Out&
   size_t used = out.size();
   out.resize(used + expected + 16);
   auto* src = const_cast<char*>(in);
-  // One call converts as much as fits; `flush` ends a stateful encoding.
+  size_t slice = inLeft;
+  // One call converts as much as fits of at most `slice` bytes; `flush`
+  // ends a stateful encoding. A character cut by the slice's end (EINVAL
+  // before the input's end) is taken whole by the next call.
   auto step = [&](bool flush) {
     char* dst = reinterpret_cast<char*>(out.data() + used);
     size_t room = (out.size() - used) * sizeof(Unit);
     const size_t roomBefore = room;
-    const size_t r = flush ? iconv(cd, nullptr, nullptr, &dst, &room) : iconv(cd, &src, &inLeft, &dst, &room);
-    const int error = r == static_cast<size_t>(-1) ? errno : 0;
+    const size_t given = std::min(slice, inLeft);
+    size_t left = given;
+    const size_t r = flush ? iconv(cd, nullptr, nullptr, &dst, &room) : iconv(cd, &src, &left, &dst, &room);
+    int error = r == static_cast<size_t>(-1) ? errno : 0;
+    inLeft -= given - left;
+    if (error == EINVAL && left < inLeft) error = 0;
     used += (roomBefore - room) / sizeof(Unit);
     if (error == E2BIG || (error != 0 && used == out.size())) out.resize(out.size() * 2 + 16);
     return error;
@@ -78,6 +92,7 @@ void ConvertAll(iconv_t cd, const char* in, size_t inLeft, size_t expected, Out&
       const size_t n = skip(src, inLeft);
       src += n;
       inLeft -= n;
+      slice = kSliceAfterFailure;
     }
   }
   while (step(true) == E2BIG) {

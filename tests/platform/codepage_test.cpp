@@ -65,4 +65,32 @@ TEST_F(CodePageTest, LongTextsGrowTheOutput) {
   EXPECT_EQ(AnsiToUnicode(bytes), text);
 }
 
+// After a character that does not convert, text goes to iconv in short
+// slices; characters of several units or bytes that a slice's end cuts
+// must still come out whole, in both directions and in a stateful code page.
+TEST_F(CodePageTest, TextAfterAFailureConvertsAsWithoutIt) {
+  std::u16string japanese;
+  for (int i = 0; i < 2000; ++i) japanese += u"\u4E9C\u3042a";
+  std::u16string astral;
+  for (int i = 0; i < 2000; ++i) astral += u"\U0001F600\u4E2Da";
+  const struct {
+    const char* codePage;
+    std::u16string text;
+    std::u16string unmappable;
+    std::string invalidByte;
+  } cases[] = {
+      {"GB18030", astral, u"\xD800", "\xFF"},
+      {"SHIFT_JIS", japanese, u"\u0416\u00E9", "\xA0"},
+      {"ISO-2022-JP", japanese, u"\u00E9", "\x80"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.codePage);
+    SetAnsiCodePage(c.codePage);
+    const std::string bytes = UnicodeToAnsi(c.text);
+    ASSERT_EQ(AnsiToUnicode(bytes), c.text);
+    EXPECT_EQ(UnicodeToAnsi(c.unmappable + c.text), UnicodeToAnsi(c.unmappable) + bytes);
+    EXPECT_EQ(AnsiToUnicode(c.invalidByte + bytes), u"?" + c.text);
+  }
+}
+
 }  // namespace
