@@ -136,36 +136,49 @@ void TQJson::LoadFromResource(platform::HMODULE AInstance, std::u16string_view A
 
 namespace {
 
-// Reads a stream ahead in chunks and hands it out unit by unit; GiveBack
-// seeks back over the units not taken, so that the stream ends up just
-// after the last unit taken, as if it had been read one unit at a time (a
-// file stream made a system call per byte).
+// Hands a stream out unit by unit. A stream that can seek is read ahead in
+// chunks, and GiveBack seeks back over the units not taken, so that the
+// stream ends up just after the last unit taken (a file stream read one
+// unit at a time made a system call per byte). Any other stream (a pipe, a
+// socket) is read one unit at a time, so that nothing past the block is
+// taken from it. Reads that give fewer bytes than asked, even half a unit,
+// are carried on.
 template <class Unit>
 class UnitReader {
  public:
-  explicit UnitReader(TStream& AStream) : FStream(AStream) {}
+  explicit UnitReader(TStream& AStream) : FStream(AStream), FReadAhead(AStream.CanSeek()) {}
   Unit Next() {
     if (FAt == FEnd) Refill();
     return FUnits[FAt++];
   }
   void GiveBack() {
-    if (FAt != FEnd) FStream.Seek(-static_cast<int64_t>((FEnd - FAt) * sizeof(Unit)), platform::soCurrent);
+    const size_t bytes = (FEnd - FAt) * sizeof(Unit) + FHalf;
+    if (bytes != 0) FStream.Seek(-static_cast<int64_t>(bytes), platform::soCurrent);
     FAt = FEnd;
+    FHalf = 0;
   }
 
  private:
   void Refill() {
-    const int64_t bytes = FStream.Read(FUnits, sizeof FUnits);
-    const int64_t part = bytes % static_cast<int64_t>(sizeof(Unit));
-    if (part != 0) FStream.Seek(-part, platform::soCurrent);  // half a unit stays for the next read
+    auto* bytes = reinterpret_cast<char*>(FUnits);
+    const int64_t wanted = FReadAhead ? int64_t{sizeof FUnits} : int64_t{sizeof(Unit)};
+    int64_t got = 0;
+    while (got < wanted) {
+      const int64_t n = FStream.Read(bytes + got, wanted - got);
+      if (n <= 0) break;
+      got += n;
+      if (got % static_cast<int64_t>(sizeof(Unit)) == 0) break;
+    }
     FAt = 0;
-    FEnd = static_cast<size_t>(bytes / static_cast<int64_t>(sizeof(Unit)));
-    if (FEnd == 0) throw platform::EReadError();  // the stream ended inside the block
+    FEnd = static_cast<size_t>(got) / sizeof(Unit);
+    FHalf = static_cast<size_t>(got) % sizeof(Unit);  // the stream ended inside a unit
+    if (FEnd == 0) throw platform::EReadError();     // the stream ended inside the block
   }
 
   TStream& FStream;
+  const bool FReadAhead;
   Unit FUnits[4096 / sizeof(Unit)];
-  size_t FAt = 0, FEnd = 0;
+  size_t FAt = 0, FEnd = 0, FHalf = 0;
 };
 
 // Collects the units of one object from a stream, leaving the stream right
@@ -311,16 +324,8 @@ void TQJson::ParseMultiBlock(const std::u16string& S) {
 // ---------------------------------------------------------------- binary content
 
 void TQJson::ValueFromStream(TStream& AStream, uint32_t ACount) {
-  int64_t count;
-  if (ACount == 0) {
-    AStream.SetPosition(0);
-    count = AStream.Size();
-  } else {
-    count = std::min<int64_t>(ACount, AStream.Size() - AStream.Position());
-  }
-  TBytes bytes(static_cast<size_t>(std::max<int64_t>(count, 0)));
-  AStream.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
-  SetAsBytes(bytes);
+  if (ACount == 0) AStream.SetPosition(0);
+  SetAsBytes(platform::ReadToEnd(AStream, ACount == 0 ? INT64_MAX : int64_t{ACount}));
 }
 
 void TQJson::StreamFromValue(TStream& AStream) const {

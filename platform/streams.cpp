@@ -28,7 +28,20 @@ int64_t TStream::Size() {
 }
 
 void TStream::ReadBuffer(void* buffer, int64_t count) {
-  if (count > 0 && Read(buffer, count) != count) throw EReadError();
+  auto* out = static_cast<uint8_t*>(buffer);
+  for (int64_t done = 0; done < count;) {
+    const int64_t n = Read(out + done, count - done);
+    if (n <= 0) throw EReadError();
+    done += n;
+  }
+}
+
+bool TStream::CanSeek() noexcept {
+  try {
+    return Seek(0, soCurrent) >= 0;
+  } catch (...) {
+    return false;
+  }
 }
 
 void TStream::WriteBuffer(const void* buffer, int64_t count) {
@@ -36,11 +49,15 @@ void TStream::WriteBuffer(const void* buffer, int64_t count) {
 }
 
 int64_t TStream::CopyFrom(TStream& source, int64_t count) {
-  if (count == 0) {
-    source.SetPosition(0);
-    count = source.Size();
-  }
   constexpr int64_t kChunk = 64 * 1024;
+  if (count == 0) {
+    // All of it: chunk after chunk until the source ends (its size may be unknown).
+    source.SetPosition(0);
+    std::vector<uint8_t> buffer(static_cast<size_t>(kChunk));
+    int64_t copied = 0;
+    for (int64_t n; (n = source.Read(buffer.data(), kChunk)) > 0; copied += n) WriteBuffer(buffer.data(), n);
+    return copied;
+  }
   std::vector<uint8_t> buffer(static_cast<size_t>(std::min(count, kChunk)));
   for (int64_t left = count; left > 0;) {
     const int64_t n = std::min(left, kChunk);
@@ -49,6 +66,28 @@ int64_t TStream::CopyFrom(TStream& source, int64_t count) {
     left -= n;
   }
   return count;
+}
+
+std::vector<uint8_t> ReadToEnd(TStream& stream, int64_t limit) {
+  const int64_t known = std::clamp<int64_t>(stream.Size() - stream.Position(), 0, limit);
+  std::vector<uint8_t> bytes(static_cast<size_t>(known));
+  int64_t used = 0;
+  while (used < known) {
+    const int64_t n = stream.Read(bytes.data() + used, known - used);
+    if (n <= 0) {
+      bytes.resize(static_cast<size_t>(used));
+      return bytes;
+    }
+    used += n;
+  }
+  uint8_t chunk[16 * 1024];
+  while (used < limit) {
+    const int64_t n = stream.Read(chunk, std::min<int64_t>(sizeof chunk, limit - used));
+    if (n <= 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+    used += n;
+  }
+  return bytes;
 }
 
 // ---- TCustomMemoryStream, TMemoryStream ----
@@ -63,12 +102,11 @@ int64_t TCustomMemoryStream::Read(void* buffer, int64_t count) {
 }
 
 int64_t TCustomMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {
-  switch (origin) {
-    case soBeginning: FPosition = offset; break;
-    case soCurrent: FPosition += offset; break;
-    case soEnd: FPosition = FSize + offset; break;
-  }
-  if (FPosition < 0) FPosition = 0;
+  const int64_t base = origin == soBeginning ? 0 : origin == soCurrent ? FPosition : FSize;
+  // Positions before the start are the start; past the largest one, the largest.
+  int64_t position;
+  if (__builtin_add_overflow(base, offset, &position)) position = offset > 0 ? INT64_MAX : 0;
+  FPosition = std::max<int64_t>(position, 0);
   return FPosition;
 }
 
@@ -81,7 +119,9 @@ void TMemoryStream::Resize(size_t size) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0) return 0;
-  const int64_t end = FPosition + count;
+  int64_t end;
+  // A position so far out that no memory could reach it writes nothing.
+  if (__builtin_add_overflow(FPosition, count, &end) || static_cast<uint64_t>(end) > FData.max_size()) return 0;
   if (end > Size()) Resize(static_cast<size_t>(end));
   std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
   FPosition = end;
@@ -101,11 +141,9 @@ void TMemoryStream::Clear() {
 
 void TMemoryStream::LoadFromStream(TStream& source) {
   source.SetPosition(0);
-  const int64_t size = source.Size();
-  std::vector<uint8_t> data(static_cast<size_t>(size));
-  source.ReadBuffer(data.data(), size);
+  std::vector<uint8_t> data = ReadToEnd(source);
   FData.swap(data);
-  SetPointer(FData.data(), size);
+  SetPointer(FData.data(), static_cast<int64_t>(FData.size()));
   FPosition = 0;
 }
 
@@ -162,10 +200,12 @@ TFileStream::TFileStream(const std::u16string& fileName, uint16_t mode) : FFileN
   FHandle = ::open(path.c_str(), flags, 0666);
   if (FHandle < 0) fail(errno);
   struct stat info;
-  if (::fstat(FHandle, &info) == 0 && S_ISDIR(info.st_mode)) fail(EISDIR);
+  if (::fstat(FHandle, &info) != 0) fail(errno);
+  if (S_ISDIR(info.st_mode)) fail(EISDIR);
   if (lock != 0 && ::flock(FHandle, lock | LOCK_NB) != 0) fail(errno);
   // Truncate only once the lock is held, so a reader's file stays whole.
-  if (create && ::ftruncate(FHandle, 0) != 0) fail(errno);
+  // Devices and pipes (/dev/null, a FIFO) have nothing to truncate.
+  if (create && S_ISREG(info.st_mode) && ::ftruncate(FHandle, 0) != 0) fail(errno);
 }
 
 TFileStream::~TFileStream() {

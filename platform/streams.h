@@ -17,8 +17,9 @@ class TStream {
  public:
   virtual ~TStream() = default;
 
-  // Reads up to `count` bytes at the position; returns how many were read
-  // (fewer at the end of the stream).
+  // Reads up to `count` bytes at the position; returns how many were read:
+  // fewer at the end of the stream, and may be fewer before it (a pipe, a
+  // socket), 0 only at the end.
   virtual int64_t Read(void* buffer, int64_t count) = 0;
   // Writes `count` bytes at the position; returns how many were written.
   virtual int64_t Write(const void* buffer, int64_t count) = 0;
@@ -32,14 +33,24 @@ class TStream {
   void SetPosition(int64_t position) { Seek(position, soBeginning); }
 
   // Exact forms: EReadError when the stream ends first, EWriteError when not
-  // all bytes could be written.
+  // all bytes could be written. Reads that give fewer bytes are repeated.
   void ReadBuffer(void* buffer, int64_t count);
   void WriteBuffer(const void* buffer, int64_t count);
+
+  // Whether the position can be told (and so set back): false for pipes,
+  // sockets and streams whose Seek raises.
+  bool CanSeek() noexcept;
 
   // Copies `count` bytes from `source` at its position; a `count` of 0 copies
   // all of `source` from its beginning. Returns the bytes copied.
   int64_t CopyFrom(TStream& source, int64_t count);
 };
+
+// Reads from the position to the end of the stream, at most `limit` bytes:
+// as many as Size() says are left, then on until Read gives nothing, so that
+// pipes, devices and files whose size the system does not know (/proc) are
+// read whole.
+std::vector<uint8_t> ReadToEnd(TStream& stream, int64_t limit = INT64_MAX);
 
 // Reading and seeking over a block of memory that a derived class provides.
 class TCustomMemoryStream : public TStream {

@@ -24,9 +24,12 @@ int64_t ByteCount(const uint8_t* bytes, int64_t count) {
 bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 // The lenient decoder, for input that the strict one rejected: each lead byte
-// decides the sequence length and every following byte gives its low six bits
-// whatever it is. A sequence that the end of the input cuts short becomes
-// U+FFFD. Writes at most `count` units to `dest`; returns the units written,
+// decides the sequence length and every continuation byte after it gives its
+// low six bits, so that overlong forms, encoded surrogates and values past
+// U+10FFFF still decode. A sequence that the end of the input or a byte that
+// is not a continuation byte cuts short becomes U+FFFD, and that byte starts
+// the next character: a stray lead byte must not swallow the quotes and commas
+// after it. Writes at most `count` units to `dest`; returns the units written,
 // or -1 with `badAt` set when a character starts with a continuation byte.
 int64_t DecodeUtf8Leniently(const uint8_t* bytes, int64_t count, char16_t* dest, const uint8_t*& badAt) {
   char16_t* out = dest;
@@ -42,9 +45,12 @@ int64_t DecodeUtf8Leniently(const uint8_t* bytes, int64_t count, char16_t* dest,
       return -1;
     }
     const int length = Utf8SequenceLength(lead);
-    if (i + length > count) {
+    int whole = 1;  // the lead byte and the continuation bytes that follow it
+    while (whole < length && i + whole < count && (bytes[i + whole] & 0xC0) == 0x80) ++whole;
+    if (whole < length) {
       *out++ = 0xFFFD;
-      break;
+      i += whole;
+      continue;
     }
     // Bits of the lead byte by length: 6 -> 2, 5 -> 3, 4 -> 4, 3 -> 5, 2 -> 6.
     uint32_t cp = lead & ((1u << (8 - length)) - 1);

@@ -89,21 +89,20 @@ std::u16string DecodeTextBytes(const uint8_t* bytes, int64_t count, TTextEncodin
 }
 
 void LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding, std::u16string& text) {
-  const int64_t position = stream.Position();
-  const int64_t size = stream.Size() - position;
-  if (size <= 0) {
-    text.clear();
-    return;
-  }
   // A stream over memory is decoded where its bytes lie, without a copy.
   if (const auto* memory = dynamic_cast<const platform::TCustomMemoryStream*>(&stream)) {
+    const int64_t position = stream.Position();
+    const int64_t size = stream.Size() - position;
+    if (size <= 0) {
+      text.clear();
+      return;
+    }
     DecodeTextBytes(memory->Memory() + position, size, encoding, text);
     stream.SetPosition(position + size);
     return;
   }
-  const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size));
-  stream.ReadBuffer(buffer.get(), size);
-  DecodeTextBytes(buffer.get(), size, encoding, text);
+  const std::vector<uint8_t> bytes = platform::ReadToEnd(stream);
+  DecodeTextBytes(bytes.data(), static_cast<int64_t>(bytes.size()), encoding, text);
 }
 
 std::u16string LoadTextFromStream(platform::TStream& stream, TTextEncoding encoding) {

@@ -5,12 +5,15 @@
 #include <iterator>
 #include <thread>
 
+#include <unistd.h>
+
 #include "json/vozaz.h"
 #include "platform/codepage.h"
 #include "platform/format.h"
 #include "node_test_support.h"
 #include "platform/streams.h"
 #include "platform/utf.h"
+#include "../platform/trickle_stream.h"
 
 using namespace vozaz;
 using namespace vozaz::testing;
@@ -158,6 +161,55 @@ TEST(Streams, ParseBlockFromAFileLeavesTheRestUnread) {
   TQJson extra;
   EXPECT_THROW(extra.ParseBlock(file, dadevar::teUnicode16LE), platform::EReadError);
   std::filesystem::remove(platform::Utf16ToUtf8(path));
+}
+
+// Streams that cannot seek back (pipes, sockets) and that read a byte at a
+// time: blocks come one after the other and nothing past a block is taken.
+TEST(Streams, ParseBlockFromStreamsThatCannotSeek) {
+  const std::u16string blocks = u"{\"a\":1}\n{\"b\":\"\u00e9\"} rest";
+  const std::string utf8 = "{\"a\":1}\n{\"b\":\"\xc3\xa9\"} rest";
+  const std::string utf16(reinterpret_cast<const char*>(blocks.data()), blocks.size() * 2);
+  for (const int64_t perRead : {1, 3, 4096}) {
+    for (const bool canSeek : {false, true}) {
+      SCOPED_TRACE(std::to_string(perRead) + (canSeek ? " seekable" : " not seekable"));
+      platform::testing::TrickleStream bytes(utf8, perRead, canSeek);
+      platform::testing::TrickleStream units(utf16, perRead, canSeek);
+      TQJson first, second;
+      first.ParseBlock(bytes, dadevar::teUTF8);
+      second.ParseBlock(bytes, dadevar::teUTF8);
+      EXPECT_EQ(first.IntByName(u"a", 0), 1);
+      EXPECT_EQ(second.ValueByName(u"b", u""), u"\u00e9");
+      EXPECT_EQ(bytes.Rest(), " rest");
+      first.ParseBlock(units, dadevar::teUnicode16LE);
+      second.ParseBlock(units, dadevar::teUnicode16LE);
+      EXPECT_EQ(first.IntByName(u"a", 0), 1);
+      EXPECT_EQ(second.ValueByName(u"b", u""), u"\u00e9");
+      EXPECT_EQ(units.Rest(), utf16.substr(utf16.size() - 10));
+    }
+  }
+}
+
+// Pipes and streams that read short load whole; a file the system gives no
+// size for is read to its end, and a device can be saved to.
+TEST(Streams, LoadingFromPipesAndShortReads) {
+  platform::testing::TrickleStream trickle("{\"list\":[1,2,3],\"s\":\"" + std::string(5000, 'x') + "\"}", 5, false);
+  TQJson doc;
+  doc.LoadFromStream(trickle);
+  EXPECT_EQ(doc.ItemByName(u"list")->Count(), 3);
+  EXPECT_EQ(doc.ValueByName(u"s", u"").size(), 5000u);
+  platform::testing::TrickleStream raw("\x01\x02\x03", 1, false);
+  doc.ValueFromStream(raw, 0);
+  EXPECT_EQ(doc.AsBytes(), (std::vector<uint8_t>{1, 2, 3}));
+
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "[1,2,3]", 7), 7);
+  ::close(ends[1]);
+  TQJson piped;
+  piped.LoadFromFile(platform::Utf8ToUtf16("/dev/fd/" + std::to_string(ends[0])));
+  ::close(ends[0]);
+  EXPECT_EQ(piped.AsJson(), u"[1,2,3]");
+  piped.SaveToFile(u"/dev/null");
 }
 
 // Braces in strings do not end a block, in apostrophes too where the

@@ -7,9 +7,13 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "platform/exceptions.h"
 #include "platform/utf.h"
+#include "trickle_stream.h"
 
 using namespace platform;
 
@@ -70,6 +74,67 @@ TEST(MemoryStream, CopyFromTakesAllOrACount) {
   source.SetPosition(4);
   TMemoryStream part;
   EXPECT_THROW(part.CopyFrom(source, 3), EReadError);  // only two bytes remain
+}
+
+// Seeks as far out as an int64_t goes stay there, and nothing can be
+// written that far.
+TEST(MemoryStream, PositionsFarPastTheEnd) {
+  TMemoryStream stream;
+  stream.WriteBuffer("abc", 3);
+  EXPECT_EQ(stream.Seek(INT64_MAX, soBeginning), INT64_MAX);
+  EXPECT_EQ(stream.Seek(10, soCurrent), INT64_MAX);
+  EXPECT_EQ(stream.Seek(INT64_MAX, soEnd), INT64_MAX);
+  EXPECT_THROW(stream.WriteBuffer("[1]", 3), EWriteError);
+  char c;
+  EXPECT_EQ(stream.Read(&c, 1), 0);
+  EXPECT_EQ(stream.Seek(INT64_MIN, soCurrent), 0);
+  EXPECT_EQ(stream.Size(), 3);
+}
+
+// Streams that read a few bytes at a time and cannot tell their position
+// (pipes, sockets) are read whole by the exact read, by ReadToEnd and by
+// CopyFrom.
+TEST(Streams, ShortReadsAndUnknownSizes) {
+  const std::string text(10000, 'x');
+  for (const bool canSeek : {true, false}) {
+    SCOPED_TRACE(canSeek ? "seekable" : "not seekable");
+    platform::testing::TrickleStream exact(text, 7, canSeek);
+    std::string bytes(text.size(), '\0');
+    exact.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    EXPECT_EQ(bytes, text);
+    EXPECT_THROW(exact.ReadBuffer(bytes.data(), 1), EReadError);
+
+    platform::testing::TrickleStream rest(text, 7, canSeek);
+    EXPECT_EQ(rest.CanSeek(), canSeek);
+    EXPECT_EQ(ReadToEnd(rest).size(), text.size());
+    platform::testing::TrickleStream limited(text, 7, canSeek);
+    EXPECT_EQ(ReadToEnd(limited, 100).size(), 100u);
+
+    platform::testing::TrickleStream source(text, 7, canSeek);
+    TMemoryStream copy;
+    EXPECT_EQ(copy.CopyFrom(source, 0), 10000);
+    EXPECT_EQ(copy.Size(), 10000);
+  }
+}
+
+TEST(FileStream, PipesAndDevices) {
+  int ends[2];
+  ASSERT_EQ(::pipe(ends), 0);
+  ASSERT_EQ(::write(ends[1], "[1,2,3]", 7), 7);
+  ::close(ends[1]);
+  {
+    TFileStream pipe(Utf8ToUtf16("/dev/fd/" + std::to_string(ends[0])), fmOpenRead);
+    EXPECT_FALSE(pipe.CanSeek());
+    const std::vector<uint8_t> bytes = ReadToEnd(pipe);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "[1,2,3]");
+  }
+  ::close(ends[0]);
+  // A file the system gives no size for.
+  TFileStream status(u"/proc/self/status", fmOpenRead);
+  EXPECT_NE(ReadToEnd(status).size(), 0u);
+  // A device has nothing to truncate on creation.
+  TFileStream null(u"/dev/null", fmCreate);
+  null.WriteBuffer("x", 1);
 }
 
 TEST(FileStream, CreateWriteThenReadBack) {

@@ -124,7 +124,11 @@ TEST(Utf8, StrictThenLenientDecoding) {
       {"outside the BMP", "\xf0\x9f\x98\x80", u"\U0001F600"},
       {"overlong NUL", std::string("\xc0\x80", 2), std::u16string(1, u'\0')},
       {"encoded surrogate", "\xed\xa0\x80", u"\xD800"},
-      {"no continuation check", "\xc3(", u"\u00e8"},  // 0x03 << 6 | 0x28
+      // A byte that is not a continuation byte ends the sequence and is read
+      // on its own: the quotes and commas after a stray lead byte stay.
+      {"cut short by an ASCII byte", "\xc3(", u"\uFFFD("},
+      {"cut short inside a document", "[\"\xf0\",\"a\"]", u"[\"\uFFFD\",\"a\"]"},
+      {"cut short by a lead byte", "\xe4\xb8\xc3\xa9", u"\uFFFD\u00e9"},
       {"lead bytes beyond F4", "\xf8\x88\x80\x80\x80", u"\xDBC0\xDC00"},  // 0x200000 as a pair
       {"six bytes", "\xfd\xbf\xbf\xbf\xbf\xbf", u"\xDBBF\xDFFF"},
       {"cut short at the end", "ab\xe4\xb8", u"ab\uFFFD"},
@@ -140,7 +144,7 @@ TEST(Utf8, StrictThenLenientDecoding) {
 }
 
 TEST(Utf8, StrayContinuationByteFails) {
-  const std::string bytes = "ab\xe9\x80x\x80z";  // the lenient pass eats E9 80 x, then meets 80
+  const std::string bytes = "ab\xe9\x80x\x80z";  // the lenient pass ends E9 80 at x, then meets 80
   std::u16string out;
   const uint8_t* bad = nullptr;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
