@@ -61,14 +61,14 @@ void TQJson::SaveToStream(TStream& AStream, TTextEncoding AEncoding, bool AWrite
   SaveToStream(AStream, ADoFormat ? TJsonEncodeSettings{jesDoFormat} : TJsonEncodeSettings{}, AEncoding, AWriteBom);
 }
 
-// The text is complete in memory before the file is created, so a failure
-// while building it leaves an existing file as it was.
+// The text is complete in memory before the file is touched, and the file
+// is replaced only once all of it is written, so a failure while building
+// or writing it leaves an existing file as it was.
 void TQJson::SaveToFile(const std::u16string& AFileName, TJsonEncodeSettings ASettings, TTextEncoding AEncoding,
                         bool AWriteBom) {
   TMemoryStream buffer;
   SaveToStream(buffer, ASettings, AEncoding, AWriteBom);
-  TFileStream file(AFileName, platform::fmCreate);
-  file.WriteBuffer(buffer.Memory(), buffer.Size());
+  buffer.SaveToFile(AFileName);
 }
 
 void TQJson::SaveToFile(const std::u16string& AFileName, TTextEncoding AEncoding, bool AWriteBom, bool ADoFormat) {
@@ -338,12 +338,11 @@ void TQJson::ValueFromFile(const std::u16string& AFileName) {
   ValueFromStream(file, 0);
 }
 
-// The bytes are taken before the file is created, so a node that holds no
-// bytes leaves an existing file as it was.
+// The bytes are taken before the file is touched, so a node that holds no
+// bytes leaves an existing file as it was, and so does a failed write.
 void TQJson::FileFromValue(const std::u16string& AFileName) const {
   const TBytes bytes = AsBytes();
-  TFileStream file(AFileName, platform::fmCreate);
-  file.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  platform::SaveBytesToFile(AFileName, bytes.data(), static_cast<int64_t>(bytes.size()));
 }
 
 }  // namespace vozaz

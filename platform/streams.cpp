@@ -8,8 +8,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/exceptions.h"
@@ -154,10 +158,7 @@ void TMemoryStream::LoadFromFile(const std::u16string& fileName) {
 
 void TMemoryStream::SaveToStream(TStream& dest) { dest.WriteBuffer(FData.data(), Size()); }
 
-void TMemoryStream::SaveToFile(const std::u16string& fileName) {
-  TFileStream file(fileName, fmCreate);
-  SaveToStream(file);
-}
+void TMemoryStream::SaveToFile(const std::u16string& fileName) { SaveBytesToFile(fileName, FData.data(), Size()); }
 
 // ---- TFileStream ----
 
@@ -245,6 +246,132 @@ int64_t TFileStream::Seek(int64_t offset, TSeekOrigin origin) {
 void TFileStream::SetSize(int64_t newSize) {
   if (::ftruncate(FHandle, std::max<int64_t>(newSize, 0)) != 0) throw EStreamError(ErrorText(errno));
   if (Position() > newSize) Seek(0, soEnd);
+}
+
+// ---- Saving whole files ----
+
+namespace {
+
+// An open file, closed when done with; a temporary one (`path` set) is
+// removed then too, unless it was given its final name.
+struct TOpenFile {
+  int handle = -1;
+  std::string path;
+  TOpenFile() = default;
+  TOpenFile(const TOpenFile&) = delete;
+  TOpenFile& operator=(const TOpenFile&) = delete;
+  ~TOpenFile() { Close(); }
+  void Close() {
+    if (handle >= 0) ::close(handle);
+    handle = -1;
+    if (!path.empty()) ::unlink(path.c_str());
+    path.clear();
+  }
+};
+
+// Creates a new file in `directory` with a name no other file has, with the
+// permissions a new file gets (0666 less the umask). -1 with errno set when
+// it cannot.
+int CreateTemporaryFile(const std::string& directory, const std::string& name, std::string& path) {
+  static std::atomic<uint32_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t tag = (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
+                         (reinterpret_cast<uintptr_t>(&path) >> 4) ^ static_cast<uint64_t>(::time(nullptr));
+    char suffix[24];
+    std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(tag));
+    path = directory + "/." + name + suffix + ".tmp";
+    const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (handle >= 0 || errno != EEXIST) return handle;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+bool WriteAll(int handle, const uint8_t* bytes, int64_t size) {
+  while (size > 0) {
+    const ssize_t n = ::write(handle, bytes, static_cast<size_t>(std::min<int64_t>(size, 1 << 30)));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes += n;
+    size -= n;
+  }
+  return true;
+}
+
+void SaveInPlace(const std::u16string& fileName, const void* data, int64_t size) {
+  TFileStream file(fileName, fmCreate);
+  file.WriteBuffer(data, size);
+}
+
+}  // namespace
+
+void SaveBytesToFile(const std::u16string& fileName, const void* data, int64_t size) {
+  const std::string given = Utf16ToUtf8(fileName);
+  auto createError = [&](int error) {
+    return EFCreateError(Format(u"Cannot create file \"%s\". %s", fileName, ErrorText(error)));
+  };
+  if (given.find('\0') != std::string::npos) throw createError(EINVAL);
+  // The file the name leads to, through any links.
+  std::string target = given;
+  struct stat old;
+  bool exists = ::stat(given.c_str(), &old) == 0;
+  if (exists) {
+    char* resolved = ::realpath(given.c_str(), nullptr);
+    if (resolved == nullptr) return SaveInPlace(fileName, data, size);
+    target = resolved;
+    std::free(resolved);
+  } else {
+    struct stat link;
+    if (errno != ENOENT || ::lstat(given.c_str(), &link) == 0) return SaveInPlace(fileName, data, size);
+  }
+  if (exists && (!S_ISREG(old.st_mode) || old.st_nlink > 1 || old.st_uid != ::geteuid()))
+    return SaveInPlace(fileName, data, size);
+
+  // The old file is opened for writing, as a file stream would: that checks
+  // the right to write it and takes the lock readers share.
+  TOpenFile oldFile;
+  if (exists) {
+    oldFile.handle = ::open(target.c_str(), O_WRONLY | O_CLOEXEC);
+    if (oldFile.handle < 0) throw createError(errno);
+    if (::flock(oldFile.handle, LOCK_EX | LOCK_NB) != 0) throw createError(errno);
+  }
+  const size_t slash = target.rfind('/');
+  const std::string directory = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+  const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+  TOpenFile temporary;
+  temporary.handle = CreateTemporaryFile(directory, name, temporary.path);
+  if (temporary.handle < 0) {
+    temporary.path.clear();
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      oldFile.Close();  // its lock would shut out the file stream
+      return SaveInPlace(fileName, data, size);
+    }
+    throw createError(errno);
+  }
+  if (exists) {
+    // The replacement keeps the old file's permissions and group, or the
+    // file is written in place.
+    struct stat made;
+    if (::fstat(temporary.handle, &made) != 0 ||
+        (made.st_gid != old.st_gid && ::fchown(temporary.handle, static_cast<uid_t>(-1), old.st_gid) != 0) ||
+        ::fchmod(temporary.handle, old.st_mode & 07777) != 0) {
+      temporary.Close();
+      oldFile.Close();
+      return SaveInPlace(fileName, data, size);
+    }
+  }
+  // Closing can report a failed write too (on network file systems).
+  const bool written = WriteAll(temporary.handle, static_cast<const uint8_t*>(data), size);
+  int error = errno;
+  const bool closed = ::close(temporary.handle) == 0;
+  temporary.handle = -1;
+  if (written && !closed) error = errno;
+  if (!written || !closed) throw EWriteError(Format(u"Cannot write file \"%s\". %s", fileName, ErrorText(error)));
+  if (::rename(temporary.path.c_str(), target.c_str()) != 0) throw createError(errno);
+  temporary.path.clear();
 }
 
 // ---- Modules and resources ----

@@ -129,6 +129,20 @@ class TFileStream : public TStream {
   int FHandle = -1;
 };
 
+// Makes the file hold exactly `size` bytes from `data`, creating or
+// replacing it. A regular file, or a new one, is written as a temporary file
+// beside it that then takes its name: a failure (a full disk) leaves the old
+// content whole, and readers see the old file or the new one, never a part.
+// The replacement keeps the old file's permissions and group; like a file
+// stream in fmCreate mode, it refuses a file that cannot be written to or
+// that a reader holds shared. Where replacing would change more than the
+// content (a file of another owner, with other hard links, or reached
+// through a broken link) or cannot be done (a directory without write
+// access), and for devices and pipes, the file is written in place as such
+// a file stream does. Errors: EFCreateError naming the file and the reason,
+// EWriteError naming the file and why the bytes could not all be written.
+void SaveBytesToFile(const std::u16string& fileName, const void* data, int64_t size);
+
 // A module: the program or one of its shared libraries, named by any address
 // inside it.
 using HMODULE = const void*;

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/exceptions.h"
@@ -161,6 +164,79 @@ TEST(FileStream, CreateReplacesAnExistingFile) {
   { TFileStream(name, fmCreate).WriteBuffer("new", 3); }
   TFileStream file(name, fmOpenRead);
   EXPECT_EQ(ReadAll(file), "new");
+}
+
+// Whole-file saves, in a folder of their own so that no temporary file can
+// hide among others.
+class SaveBytesToFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FFolder = std::filesystem::path(VOZAZ_TEST_OUTPUT_DIR) / "save_bytes";
+    std::filesystem::remove_all(FFolder);
+    std::filesystem::create_directories(FFolder);
+  }
+  void TearDown() override { std::filesystem::remove_all(FFolder); }
+  std::u16string Path(const char* name) const { return Utf8ToUtf16((FFolder / name).string()); }
+  std::string Content(const char* name) const {
+    TFileStream file(Path(name), fmOpenRead);
+    return ReadAll(file);
+  }
+  void Save(const char* name, std::string_view bytes) const {
+    SaveBytesToFile(Path(name), bytes.data(), static_cast<int64_t>(bytes.size()));
+  }
+  size_t FileCount() const {
+    return static_cast<size_t>(std::distance(std::filesystem::directory_iterator(FFolder), {}));
+  }
+  std::filesystem::path FFolder;
+};
+
+TEST_F(SaveBytesToFileTest, AFailedWriteLeavesTheOldContent) {
+  Save("doc.json", "[\"old document\"]");
+  // A file size limit stands in for a full disk, in a child process.
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{4096, 4096};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    try {
+      Save("doc.json", std::string(50000, 'x'));
+    } catch (const EWriteError& e) {
+      ::_exit(std::string(e.what()).find("doc.json") != std::string::npos ? 0 : 2);
+    }
+    ::_exit(1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(Content("doc.json"), "[\"old document\"]");
+  EXPECT_EQ(FileCount(), 1u);  // no temporary file left
+}
+
+TEST_F(SaveBytesToFileTest, ReplacingKeepsPermissionsLinksAndLocks) {
+  Save("new.txt", "first");
+  EXPECT_EQ(Content("new.txt"), "first");
+  std::filesystem::permissions(FFolder / "new.txt", std::filesystem::perms(0640));
+  Save("new.txt", "second");
+  EXPECT_EQ(Content("new.txt"), "second");
+  EXPECT_EQ(std::filesystem::status(FFolder / "new.txt").permissions(), std::filesystem::perms(0640));
+
+  // Through a link the file it leads to is replaced; the link stays.
+  std::filesystem::create_symlink("new.txt", FFolder / "link.txt");
+  Save("link.txt", "third");
+  EXPECT_TRUE(std::filesystem::is_symlink(FFolder / "link.txt"));
+  EXPECT_EQ(Content("new.txt"), "third");
+
+  // A file with another hard link is written in place, so both names see it.
+  std::filesystem::create_hard_link(FFolder / "new.txt", FFolder / "hard.txt");
+  Save("hard.txt", "fourth");
+  EXPECT_EQ(Content("new.txt"), "fourth");
+
+  // A reader that shares the file shuts out the save, which changes nothing.
+  TFileStream reader(Path("new.txt"), fmOpenRead | fmShareDenyWrite);
+  EXPECT_THROW(Save("new.txt", "fifth"), EFCreateError);
+  EXPECT_EQ(ReadAll(reader), "fourth");
+  EXPECT_EQ(FileCount(), 3u);
 }
 
 TEST(FileStream, ErrorsNameTheFile) {
