@@ -26,10 +26,40 @@ void* At(void* base, size_t offset) { return static_cast<unsigned char*>(base) +
 // by member name or set text. A name the type lacks raises EConvertError.
 int64_t EnumOrSetValue(TQJson* child, PTypeInfo type) {
   if (child->DataType() == jdtInteger) {
-    return type->Kind == tkSet ? child->AsInt64() : child->AsInteger();
+    const int64_t value = type->Kind == tkSet ? child->AsInt64() : child->AsInteger();
+    CheckEnumOrSetValue(type, value);  // an ordinal or bits that name no member
+    return value;
   }
   if (type->Kind == tkSet) return static_cast<int64_t>(StringToSet(type, child->AsString()));
   return EnumValueOf(type, child->AsString());
+}
+
+// A date-time for a field, element or property; one outside the years 1 to
+// 9999 is refused here, since no document could hold it (it would be taken
+// now and fail at every encoding after).
+TDateTime WritableDateTime(TDateTime value) {
+  if (!IsValidDateTime(value)) throw EConvertError(u"Invalid date-time value");
+  return value;
+}
+
+// A child's value for a variant field, element or property: its AsVariant,
+// except that a decimal (a number with a fraction, or an integer beyond 64
+// bits, as the parser keeps them) passes as its float value, as ToRttiValue
+// gives it, rather than as the empty variant. Arrays and objects become
+// arrays of their children's variants by the same rule.
+Variant VariantFromChild(const TQJson* child) {
+  switch (child->DataType()) {
+    case jdtBcd:
+      return child->ToRttiValue().AsVariant();
+    case jdtArray:
+    case jdtObject: {
+      Variant result = VarArrayCreate({0, child->Count() - 1}, varVariant);
+      for (int i = 0; i < child->Count(); ++i) VarArrayPut(result, VariantFromChild(child->Items(i)), {i});
+      return result;
+    }
+    default:
+      return child->AsVariant();
+  }
 }
 
 // The date-time a child means for a record field of a date-time type; false
@@ -64,8 +94,8 @@ bool DateTimeFromChild(TQJson* child, TDateTime& AValue) {
   // Counts beyond 2^53 lie far outside the years 1 to 9999 and are not whole
   // in a double: they are only divided.
   constexpr double kExactCount = 9007199254740992.0;
-  AValue = std::fabs(msecs) < kExactCount ? MSecsToDateTime(static_cast<int64_t>(msecs))
-                                          : TDateTime(msecs / MSecsPerDay);
+  AValue = WritableDateTime(std::fabs(msecs) < kExactCount ? MSecsToDateTime(static_cast<int64_t>(msecs))
+                                                           : TDateTime(msecs / MSecsPerDay));
   return true;
 }
 
@@ -139,7 +169,7 @@ void RecordFromNode(TQJson* node, void* record, PTypeInfo recordType, bool AClea
         WriteHeldObject(child, *static_cast<TObject**>(data), type, AClearCollections);
         break;
       case tkVariant:
-        *static_cast<Variant*>(data) = child->AsVariant();
+        *static_cast<Variant*>(data) = VariantFromChild(child);
         break;
       case tkArray:
       case tkDynArray:
@@ -180,16 +210,19 @@ void ElementFromNode(TQJson* child, void* element, PTypeInfo type, bool AClearCo
       // date-times are written as plain floats, or from a string that a
       // date-time reader takes: the text a date-time element was written
       // as, after the document went through text.
-      if (IsDateTimeType(type) && child->DataType() == jdtString && child->IsDateTime())
-        TValue::FromDateTime(child->AsDateTime()).ConvertTo(type, element);
-      else
+      if (IsDateTimeType(type)) {
+        const bool asText = child->DataType() == jdtString && child->IsDateTime();
+        const TDateTime value = asText ? child->AsDateTime() : TDateTime(static_cast<double>(child->AsFloat()));
+        TValue::FromDateTime(WritableDateTime(value)).ConvertTo(type, element);
+      } else {
         TValue::FromExtended(child->AsFloat()).ConvertTo(type, element);
+      }
       break;
     case tkClass:
       WriteHeldObject(child, *static_cast<TObject**>(element), type, AClearCollections);
       break;
     case tkVariant:
-      *static_cast<Variant*>(element) = child->AsVariant();
+      *static_cast<Variant*>(element) = VariantFromChild(child);
       break;
     case tkArray:
     case tkDynArray:
@@ -304,7 +337,7 @@ void ObjectFromNode(TQJson* node, TObject* object, bool AClearCollections) {
         prop->SetValue(object, TValue::FromInt64(EnumOrSetValue(child, type)));
         break;
       case tkFloat:
-        if (IsDateTimeType(type)) prop->SetValue(object, TValue::FromDateTime(child->AsDateTime()));
+        if (IsDateTimeType(type)) prop->SetValue(object, TValue::FromDateTime(WritableDateTime(child->AsDateTime())));
         else prop->SetValue(object, TValue::FromExtended(child->AsFloat()));
         break;
       case tkClass:
@@ -314,7 +347,7 @@ void ObjectFromNode(TQJson* node, TObject* object, bool AClearCollections) {
         }
         break;
       case tkVariant:
-        prop->SetValue(object, TValue::From(child->AsVariant()));
+        prop->SetValue(object, TValue::From(VariantFromChild(child)));
         break;
       case tkArray:
       case tkRecord:
@@ -369,8 +402,9 @@ TValue TypedArgument(int32_t AKind, TQJson* AValue, const std::u16string& AParam
     }
     case tkPointer: {
       void* block;
-      if (!ResolveBlockHandle(AValue->AsInt64(), block)) ParameterNotFound(AParamName);
-      return TValue::FromPointer(block);
+      PTypeInfo pointerType;
+      if (!ResolveBlockHandle(AValue->AsInt64(), block, pointerType)) ParameterNotFound(AParamName);
+      return TValue::FromPointer(block, pointerType);
     }
     default:
       ParameterNotFound(AParamName);

@@ -13,8 +13,9 @@
 namespace platform {
 
 // The root of the described classes. A described class derives from TObject
-// as its first base, declares PLATFORM_CLASS_INFO and is registered with
-// PLATFORM_RTTI_CLASS, so ClassInfo() answers the object's own class.
+// as its first base (its description raises otherwise), declares
+// PLATFORM_CLASS_INFO and is registered with PLATFORM_RTTI_CLASS, so
+// ClassInfo() answers the object's own class.
 class TObject {
  public:
   TObject() = default;

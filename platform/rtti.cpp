@@ -100,6 +100,32 @@ TTypeInfo& NewTypeLike(PTypeInfo from, std::u16string name) {
   return t;
 }
 
+// x × 10000 brought to the nearest integer (ties to even), exactly: near
+// the top of the currency range the product needs more bits than an
+// Extended holds, so the whole part and the fraction are scaled apart (each
+// product is exact or far finer than a unit). A value beyond the range is an
+// invalid operation.
+int64_t ScaleToCurrency(Extended x) {
+  const Extended whole = std::trunc(x);
+  const int64_t scaledWhole = RoundToInt64(whole * 10000);
+  const int64_t scaledFraction = RoundToInt64((x - whole) * 10000);  // from -10000 to 10000
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  if (scaledFraction > 0 ? scaledWhole > kMax - scaledFraction : scaledWhole < kMin - scaledFraction)
+    throw EInvalidOp();
+  return scaledWhole + scaledFraction;
+}
+
+// Whether a pointer of type `from` may be stored as one of type `to`: one
+// to the same type (const may be added, never dropped), or to void. A
+// method trusts the type its parameter points to, and would otherwise read
+// or write memory of another size or layout.
+bool PointerPassesAs(PTypeInfo from, PTypeInfo to) {
+  const bool fromConst = from->BaseType != from;
+  const bool toConst = to->BaseType != to;
+  if (fromConst && !toConst) return false;
+  return to->BaseType == from->BaseType || to->BaseType == TypeOf<void*>();
+}
+
 bool IsTextKind(TTypeKind k) noexcept {
   return k == tkString || k == tkLString || k == tkWString || k == tkUString || k == tkChar || k == tkWChar;
 }
@@ -281,6 +307,16 @@ int32_t EnumValueOf(PTypeInfo enumType, std::u16string_view name) {
   return value;
 }
 
+void CheckEnumOrSetValue(PTypeInfo type, int64_t value) {
+  PTypeInfo enumType = KindOf(type) == tkSet ? type->CompType : type;
+  if (enumType == nullptr) return;
+  if (enumType->BaseType != nullptr) enumType = enumType->BaseType;
+  const size_t members = enumType->EnumNames.size();
+  const bool fits = KindOf(type) == tkSet ? members >= 64 || static_cast<uint64_t>(value) >> members == 0
+                                           : value >= 0 && static_cast<uint64_t>(value) < members;
+  if (!fits) InvalidElement(IntToStr(value));
+}
+
 std::u16string SetToString(PTypeInfo setType, uint64_t bits, bool brackets) {
   std::u16string text;
   if (brackets) text += u'[';
@@ -355,16 +391,27 @@ void rtti_detail::CheckStorage(PTypeInfo type, size_t memberSize, const std::u16
     throw Exception(Format(u"The type %s given for %s is not of the member's size", type->Name, memberName));
 }
 
+void rtti_detail::CheckObjectFirst(size_t objectOffset, const std::u16string& className) {
+  if (objectOffset != 0)
+    throw Exception(Format(u"The class %s must derive from TObject as its first base", className));
+}
+
 // ---- Handles for outside data.
 
 namespace {
 
 enum class HandleKind : uint8_t { Object, Class, Block };
 
+struct HandleEntry {
+  HandleKind kind = HandleKind::Object;
+  const void* target = nullptr;
+  PTypeInfo pointerType = nullptr;  // blocks: the pointer type they are lent as
+};
+
 struct HandleTable {
   std::mutex mutex;
   int64_t next = 1;
-  std::unordered_map<int64_t, std::pair<HandleKind, const void*>> byHandle;
+  std::unordered_map<int64_t, HandleEntry> byHandle;
   std::unordered_map<const void*, int64_t> objects;
   std::unordered_map<const void*, int64_t> classes;
 };
@@ -379,17 +426,17 @@ int64_t IssueHandle(HandleTable& t, std::unordered_map<const void*, int64_t>& in
   auto it = index.find(p);
   if (it != index.end()) return it->second;
   const int64_t h = t.next++;
-  t.byHandle.emplace(h, std::make_pair(kind, p));
+  t.byHandle.emplace(h, HandleEntry{kind, p});
   index.emplace(p, h);
   return h;
 }
 
-bool Resolve(int64_t handle, HandleKind kind, const void*& p) {
+bool Resolve(int64_t handle, HandleKind kind, HandleEntry& entry) {
   HandleTable& t = Handles();
   std::lock_guard lock(t.mutex);
   auto it = t.byHandle.find(handle);
-  if (it == t.byHandle.end() || it->second.first != kind) return false;
-  p = it->second.second;
+  if (it == t.byHandle.end() || it->second.kind != kind) return false;
+  entry = it->second;
   return true;
 }
 
@@ -410,12 +457,12 @@ int64_t ClassHandle(PTypeInfo classType) {
   return IssueHandle(t, t.classes, HandleKind::Class, classType);
 }
 
-int64_t RegisterBlock(void* block) {
-  if (block == nullptr) throw EInvalidCast();
+int64_t RegisterBlock(const void* block, PTypeInfo pointerType) {
+  if (block == nullptr || KindOf(pointerType) != tkPointer) throw EInvalidCast();
   HandleTable& t = Handles();
   std::lock_guard lock(t.mutex);
   const int64_t h = t.next++;
-  t.byHandle.emplace(h, std::make_pair(HandleKind::Block, block));
+  t.byHandle.emplace(h, HandleEntry{HandleKind::Block, block, pointerType});
   return h;
 }
 
@@ -423,7 +470,7 @@ void UnregisterBlock(int64_t handle) {
   HandleTable& t = Handles();
   std::lock_guard lock(t.mutex);
   auto it = t.byHandle.find(handle);
-  if (it != t.byHandle.end() && it->second.first == HandleKind::Block) t.byHandle.erase(it);
+  if (it != t.byHandle.end() && it->second.kind == HandleKind::Block) t.byHandle.erase(it);
 }
 
 void RevokeObjectHandle(TObject* object) noexcept {
@@ -436,23 +483,24 @@ void RevokeObjectHandle(TObject* object) noexcept {
 }
 
 bool ResolveObjectHandle(int64_t handle, TObject*& object) {
-  const void* p;
-  if (!Resolve(handle, HandleKind::Object, p)) return false;
-  object = static_cast<TObject*>(const_cast<void*>(p));
+  HandleEntry entry;
+  if (!Resolve(handle, HandleKind::Object, entry)) return false;
+  object = static_cast<TObject*>(const_cast<void*>(entry.target));
   return true;
 }
 
 bool ResolveClassHandle(int64_t handle, PTypeInfo& classType) {
-  const void* p;
-  if (!Resolve(handle, HandleKind::Class, p)) return false;
-  classType = static_cast<PTypeInfo>(p);
+  HandleEntry entry;
+  if (!Resolve(handle, HandleKind::Class, entry)) return false;
+  classType = static_cast<PTypeInfo>(entry.target);
   return true;
 }
 
-bool ResolveBlockHandle(int64_t handle, void*& block) {
-  const void* p;
-  if (!Resolve(handle, HandleKind::Block, p)) return false;
-  block = const_cast<void*>(p);
+bool ResolveBlockHandle(int64_t handle, void*& block, PTypeInfo& pointerType) {
+  HandleEntry entry;
+  if (!Resolve(handle, HandleKind::Block, entry)) return false;
+  block = const_cast<void*>(entry.target);
+  pointerType = entry.pointerType;
   return true;
 }
 
@@ -518,6 +566,13 @@ TValue TValue::FromString(std::u16string v) { return From(v); }
 TValue TValue::FromAnsiString(std::string v) { return From(v); }
 TValue TValue::FromAnsiChar(char v) { return From(v); }
 TValue TValue::FromPointer(void* p) { return From(p); }
+
+TValue TValue::FromPointer(void* p, PTypeInfo pointerType) {
+  if (KindOf(pointerType) != tkPointer) throw EInvalidCast();
+  TValue v = Make(nullptr, pointerType);
+  std::memcpy(v.FData.get(), &p, sizeof p);  // every data pointer has the storage of a void*
+  return v;
+}
 
 TValue TValue::FromObject(TObject* object) {
   return Make(&object, object != nullptr ? object->ClassInfo() : TypeOf<TObject>());
@@ -727,10 +782,13 @@ void TValue::ConvertTo(PTypeInfo type, void* dest) const {
       }
       [[fallthrough]];
     case tkInteger:
-    case tkSet:
+    case tkSet: {
       if (!IsOrdinalKind(source) && source != tkVariant) break;
-      WriteOrdinal(dest, type->OrdType, AsOrdinal());
+      const int64_t ordinal = AsOrdinal();
+      if (type->Kind != tkInteger) CheckEnumOrSetValue(type, ordinal);
+      WriteOrdinal(dest, type->OrdType, ordinal);
       return;
+    }
     case tkInt64:
       if (!IsOrdinalKind(source) && source != tkVariant) break;
       WriteOrdinal(dest, otUQWord, AsOrdinal());
@@ -764,7 +822,7 @@ void TValue::ConvertTo(PTypeInfo type, void* dest) const {
         case ftDouble: *static_cast<double*>(dest) = NarrowFloat<double>(x); return;
         case ftExtended: *static_cast<Extended*>(dest) = x; return;
         case ftComp: WriteOrdinal(dest, otUQWord, RoundToInt64(x)); return;
-        case ftCurr: static_cast<Currency*>(dest)->Scaled = RoundToInt64(x * 10000); return;
+        case ftCurr: static_cast<Currency*>(dest)->Scaled = ScaleToCurrency(x); return;
       }
       break;
     }
@@ -796,9 +854,12 @@ void TValue::ConvertTo(PTypeInfo type, void* dest) const {
       return;
     }
     case tkClassRef:
-    case tkPointer:
-      if (source != type->Kind) break;
+      if (source != tkClassRef) break;
       type->CopyAssign(dest, FData.get());
+      return;
+    case tkPointer:
+      if (source != tkPointer || !PointerPassesAs(FType, type)) break;
+      std::memcpy(dest, FData.get(), sizeof(void*));  // every data pointer has the storage of a void*
       return;
     default:
       break;

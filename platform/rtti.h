@@ -185,7 +185,9 @@ struct TTypeInfo {
   // Integers, characters, enumerations and sets.
   TOrdType OrdType = otSLong;
   // Enumerations: member names by ordinal, and the base type (Boolean for
-  // bool, the type itself for every other).
+  // bool, the type itself for every other). Pointers: the base type is the
+  // pointer to the same type without const (the type itself when it points
+  // to no const), so that a T* may pass where a const T* is asked.
   std::vector<std::u16string> EnumNames;
   PTypeInfo BaseType = nullptr;
   // Sets: the type of the members.
@@ -256,6 +258,12 @@ int32_t GetEnumValue(PTypeInfo enumType, std::u16string_view name);
 // As GetEnumValue, raising EConvertError "Invalid property element: %s" for
 // an unknown name.
 int32_t EnumValueOf(PTypeInfo enumType, std::u16string_view name);
+// Raises EConvertError "Invalid property element: %s" (the number) for an
+// ordinal that is no member of the enumeration `type`, or for set bits of
+// `type` beyond its members (a set of an undescribed enumeration takes any
+// bits): the program could not hold such a value in its enumeration, nor a
+// document name it.
+void CheckEnumOrSetValue(PTypeInfo type, int64_t value);
 // A set's member names, separated by commas, in brackets when asked.
 std::u16string SetToString(PTypeInfo setType, uint64_t bits, bool brackets = true);
 // The reverse: "[a,b]" or "a,b", white space around names ignored; raises
@@ -279,13 +287,17 @@ void DynArraySetLength(void* array, PTypeInfo arrayType, size_t length);
 // memory blocks only as handles the program issued here: numbers that are
 // never addresses, each valid while what it stands for lives (an object's
 // handle dies with the object, a block's when it is unregistered).
+// A block is registered with the pointer type it is lent as (see the
+// RegisterBlock template below, which records it), and resolves to a
+// pointer of that type: it then passes only to parameters that point to the
+// same type, or to void, never to memory of another size or layout.
 int64_t ObjectHandle(TObject* object);
 int64_t ClassHandle(PTypeInfo classType);
-int64_t RegisterBlock(void* block);
+int64_t RegisterBlock(const void* block, PTypeInfo pointerType);
 void UnregisterBlock(int64_t handle);
 bool ResolveObjectHandle(int64_t handle, TObject*& object);
 bool ResolveClassHandle(int64_t handle, PTypeInfo& classType);
-bool ResolveBlockHandle(int64_t handle, void*& block);
+bool ResolveBlockHandle(int64_t handle, void*& block, PTypeInfo& pointerType);
 // Called when an object that was given a handle ends.
 void RevokeObjectHandle(TObject* object) noexcept;
 
@@ -354,6 +366,14 @@ PTypeInfo TypeOfOrNull() {
   }
 }
 
+// A block lent to documents as a T* (a void* block passes only to void*
+// parameters). Objects of described classes go by ObjectHandle instead.
+template <class T>
+  requires(!std::is_function_v<T> && !rtti_detail::ObjectPointer<T*>)
+int64_t RegisterBlock(T* block) {
+  return RegisterBlock(block, TypeOf<T*>());
+}
+
 // ---- Values.
 
 class TValue {
@@ -379,6 +399,9 @@ class TValue {
   static TValue FromObject(TObject* object);
   static TValue FromClass(PTypeInfo classType);
   static TValue FromPointer(void* p);
+  // A pointer typed as `pointerType`, a type of kind tkPointer (any other
+  // raises EInvalidCast).
+  static TValue FromPointer(void* p, PTypeInfo pointerType);
   // An array of values (a dynamic array whose elements are TValue).
   static TValue FromArray(std::vector<TValue> values);
 
@@ -565,6 +588,20 @@ size_t OffsetOf(F R::*member) {
   return static_cast<size_t>(reinterpret_cast<const unsigned char*>(&(r->*member)) - storage);
 }
 
+// Where the TObject of a C lies within it, found on raw storage where no
+// object is made.
+template <class C>
+size_t ObjectOffsetOf() {
+  alignas(C) static unsigned char storage[sizeof(C)];
+  const TObject* object = reinterpret_cast<const C*>(storage);
+  return static_cast<size_t>(reinterpret_cast<const unsigned char*>(object) - storage);
+}
+
+// Refuses a described class whose TObject does not lie at the object's own
+// address, which is so when TObject is not its first base: its object
+// references are kept as TObject*, and would be read from the wrong place.
+void CheckObjectFirst(size_t objectOffset, const std::u16string& className);
+
 }  // namespace rtti_detail
 
 template <class R>
@@ -659,10 +696,12 @@ void Fill(TTypeInfo& info) {
     TypeDescription<T>::Describe(builder);
   } else if constexpr (std::is_base_of_v<TObject, T>) {
     // Object references are kept as TObject*: a described class derives from
-    // TObject as its first base, so both pointers have the same address.
+    // TObject as its first base, so both pointers have the same address (a
+    // class that does not is refused here).
     SetStorage<TObject*>(info);
     info.Kind = tkClass;
     info.Name = TypeDescription<T>::Name;
+    CheckObjectFirst(ObjectOffsetOf<T>(), info.Name);
     using Parent = typename TypeDescription<T>::ParentType;
     if constexpr (!std::is_void_v<Parent>) info.ParentClass = TypeOf<Parent>();
     if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
@@ -831,8 +870,11 @@ template <class T>
 struct Builtin<T> {
   static void Fill(TTypeInfo& info) {
     SetStorage<T>(info);
-    info.Kind = std::is_function_v<std::remove_pointer_t<T>> ? tkProcedure : tkPointer;
+    using Target = std::remove_pointer_t<T>;
+    info.Kind = std::is_function_v<Target> ? tkProcedure : tkPointer;
     info.Name = info.Kind == tkProcedure ? u"TProcedure" : u"Pointer";
+    if constexpr (std::is_const_v<Target>) info.BaseType = TypeOf<std::remove_const_t<Target>*>();
+    else info.BaseType = &info;
   }
 };
 

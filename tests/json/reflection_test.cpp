@@ -543,6 +543,112 @@ TEST(ReflectionWrite, ReflectedValuesAreWrittenInPlace) {
   d->ToRtti(TValue::FromInt32(1));  // other kinds do nothing
 }
 
+TEST(ReflectionWrite, VariantsTakeDecimalsAsTheirFloatValue) {
+  // The parser keeps numbers with a fraction, and integers beyond 64 bits, as
+  // decimals; a variant field, element or property takes their float value.
+  const struct {
+    const char16_t* number;
+    double value;
+  } cases[] = {{u"1.5", 1.5}, {u"-0.25", -0.25}, {u"123456789012345678901", 123456789012345678901.0}};
+  Doc d = NewDoc();
+  for (const auto& c : cases) {
+    const std::u16string number = c.number;
+    d->Parse(u"{\"Any\":" + number + u"}");
+    ASSERT_EQ(d->ItemByName(u"Any")->DataType(), jdtBcd) << c.value;
+    TWide record;
+    d->ToRtti(&record, TypeOf<TWide>());
+    EXPECT_EQ(record.Any, Variant(c.value)) << c.value;
+    TBag bag;
+    d->ToRtti(&bag, TypeOf<TBag>());
+    EXPECT_EQ(bag.Any(), Variant(c.value)) << c.value;
+
+    d->Parse(u"[" + number + u",[" + number + u"]]");
+    std::vector<Variant> elements;
+    d->ToRtti(&elements, TypeOf<std::vector<Variant>>());
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0], Variant(c.value)) << c.value;
+    EXPECT_EQ(VarArrayGet(elements[1], {0}), Variant(c.value)) << c.value;  // inside an array too
+  }
+}
+
+TEST(ReflectionWrite, DateTimesBeyondTheYearsThatCanBeWrittenAreRefused) {
+  ScopedSwitches switches;
+  IntegerDateTimeStyle = 1;  // seconds since 1970
+  Doc d = NewDoc();
+  TWide record;
+  record.When = TDateTime(9.0);
+  d->Parse(uR"({"When":253402300800})");  // 10000-01-01 00:00
+  EXPECT_EQ(MessageOf([&] { d->ToRtti(&record, TypeOf<TWide>()); }), u"Invalid date-time value");
+  EXPECT_EQ(static_cast<double>(record.When), 9.0);
+  d->Parse(uR"({"When":253402300799})");  // 9999-12-31 23:59:59, the last second there is
+  d->ToRtti(&record, TypeOf<TWide>());
+  Doc back = NewDoc();
+  back->FromRtti(&record, TypeOf<TWide>());
+  EXPECT_NE(back->Encode(false, false, u"").find(u"9999-12-31T23:59:59"), std::u16string::npos);
+
+  // Elements take plain floats as days; properties take AsDateTime.
+  std::vector<TDateTime> dates;
+  TPerson person;
+  for (const char16_t* days : {u"2958466", u"-693594", u"1e300"}) {  // 10000-01-01, 0000-12-31
+    d->Parse(u"[" + std::u16string(days) + u"]");
+    EXPECT_EQ(MessageOf([&] { d->ToRtti(&dates, TypeOf<std::vector<TDateTime>>()); }), u"Invalid date-time value");
+    d->Parse(u"{\"Born\":" + std::u16string(days) + u"}");
+    EXPECT_EQ(MessageOf([&] { d->ToRtti(&person, TypeOf<TPerson>()); }), u"Invalid date-time value");
+  }
+  d->Parse(u"[2958465.5,-693593]");  // 9999-12-31 12:00 and 0001-01-01
+  d->ToRtti(&dates, TypeOf<std::vector<TDateTime>>());
+  EXPECT_EQ(dates, (std::vector<TDateTime>{TDateTime(2958465.5), TDateTime(-693593.0)}));
+}
+
+TEST(ReflectionWrite, OrdinalsAndSetBitsBeyondTheMembersAreRefused) {
+  // TShape has three members: ordinals 0 to 2, set bits 0 to 2; fields,
+  // properties and elements alike.
+  const struct {
+    bool set;
+    int64_t value;
+    bool member;
+  } cases[] = {{false, 3, false}, {false, -1, false}, {false, 2, true},
+               {true, 8, false},  {true, -1, false},  {true, 7, true}};
+  Doc d = NewDoc();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << (c.set ? "set " : "ordinal ") << c.value);
+    const std::u16string number = IntToStr(c.value);
+    const std::u16string expected = c.member ? u"(no error)" : u"Invalid property element: " + number;
+    TWide wide;
+    TPlain plain;
+    d->Parse(u"{\"" + std::u16string(c.set ? u"Set" : u"E") + u"\":" + number + u"}");
+    EXPECT_EQ(MessageOf([&] {
+                if (c.set) d->ToRtti(&wide, TypeOf<TWide>());
+                else d->ToRtti(&plain, TypeOf<TPlain>());
+              }),
+              expected);
+    TPerson person;
+    d->Parse(u"{\"" + std::u16string(c.set ? u"Shapes" : u"Shape") + u"\":" + number + u"}");
+    EXPECT_EQ(MessageOf([&] { d->ToRtti(&person, TypeOf<TPerson>()); }), expected);
+    std::vector<TShape> shapes;
+    std::vector<TShapes> sets;
+    d->Parse(u"[" + number + u"]");
+    EXPECT_EQ(MessageOf([&] {
+                if (c.set) d->ToRtti(&sets, TypeOf<std::vector<TShapes>>());
+                else d->ToRtti(&shapes, TypeOf<std::vector<TShape>>());
+              }),
+              expected);
+  }
+}
+
+TEST(ReflectionWrite, CurrencyKeepsEveryUnitThroughANode) {
+  // Near the top of its range, a currency's float value has fewer places to
+  // spare than the four it needs; the way back still finds the same units.
+  const std::vector<Currency> money{{6945765427796091373}, {-6945765427796091373}, {INT64_MAX}, {INT64_MIN}, {1}};
+  Doc d = NewDoc();
+  d->FromRtti(&money, TypeOf<std::vector<Currency>>());
+  std::vector<Currency> back;
+  d->ToRtti(&back, TypeOf<std::vector<Currency>>());
+  EXPECT_EQ(back, money);
+  d->Parse(u"[922337203685477.5808]");  // one unit beyond the range
+  EXPECT_THROW(d->ToRtti(&back, TypeOf<std::vector<Currency>>()), EInvalidOp);
+}
+
 // ---- Calling methods.
 
 TEST(ReflectionInvoke, CallsTheMethodWithArgumentsByParameterName) {
@@ -628,6 +734,20 @@ TEST(ReflectionInvoke, ObjectsClassesAndBlocksPassOnlyAsIssuedHandles) {
   const int64_t blockHandle = RegisterBlock(&block);
   EXPECT_EQ(call(u"Peek", u"Block", 20, blockHandle).AsInteger(), 77);
   UnregisterBlock(blockHandle);
+
+  // A block passes where its own type is asked (const added or not) or an
+  // untyped pointer; never as memory of another type: a byte is no double.
+  uint8_t bytes[8] = {9};  // room for a double, so a wrong pass spoils no other memory here
+  const int64_t byteHandle = RegisterBlock(bytes);
+  EXPECT_EQ(call(u"PeekByte", u"Byte", 20, byteHandle).AsInteger(), 9);
+  EXPECT_THROW(call(u"Store", u"Target", 20, byteHandle), EInvalidCast);
+  EXPECT_EQ(bytes[0], 9);
+  UnregisterBlock(byteHandle);
+  // A block registered untyped passes only as an untyped pointer.
+  const int64_t untypedHandle = RegisterBlock(static_cast<void*>(&block));
+  EXPECT_EQ(call(u"Peek", u"Block", 20, untypedHandle).AsInteger(), 77);
+  EXPECT_THROW(call(u"PeekByte", u"Byte", 20, untypedHandle), EInvalidCast);
+  UnregisterBlock(untypedHandle);
 
   // Raw addresses, handles of another kind and handles of ended objects are refused.
   int64_t ended;

@@ -105,6 +105,8 @@ class TPerson : public platform::TObject {
   std::u16string NameOf(platform::TObject* Target) const { return Target ? Target->ClassName() : u"nil"; }
   std::u16string ClassNameOf(platform::TClassRef Class) const { return Class.Class ? Class.Class->Name : u"nil"; }
   int32_t Peek(void* Block) const { return Block ? *static_cast<int32_t*>(Block) : -1; }
+  int32_t PeekByte(const uint8_t* Byte) const { return *Byte; }
+  void Store(double* Target) const { *Target = 2.5; }
   std::u16string Join(const std::string& Ansi, const std::u16string& Wide) const {
     return std::u16string(Ansi.begin(), Ansi.end()) + Wide;
   }
@@ -138,6 +140,17 @@ class TWithRecord : public platform::TObject {
 
  private:
   TNested FInner;
+};
+
+// A class with a variant property.
+class TBag : public platform::TObject {
+ public:
+  PLATFORM_CLASS_INFO
+  platform::Variant Any() const { return FAny; }
+  void SetAny(const platform::Variant& v) { FAny = v; }
+
+ private:
+  platform::Variant FAny;
 };
 
 inline platform::PTypeInfo ColorType() {
@@ -202,6 +215,8 @@ PLATFORM_RTTI_CLASS(reflection_test::TPerson, platform::TObject) {
   c.Method(u"NameOf", &TPerson::NameOf, {u"Target"});
   c.Method(u"ClassNameOf", &TPerson::ClassNameOf, {u"Class"});
   c.Method(u"Peek", &TPerson::Peek, {u"Block"});
+  c.Method(u"PeekByte", &TPerson::PeekByte, {u"Byte"});
+  c.Method(u"Store", &TPerson::Store, {u"Target"});
   c.Method(u"Join", &TPerson::Join, {u"Ansi", u"Wide"});
   c.Method(u"Twice", &TPerson::Twice, {u"N"});
   c.Method(u"Touch", &TPerson::Touch, {});
@@ -212,4 +227,7 @@ PLATFORM_RTTI_CLASS(reflection_test::TWithRecord, platform::TObject) {
   using reflection_test::TWithRecord;
   c.Property(u"First", &TWithRecord::First, &TWithRecord::SetFirst)
       .Property(u"Inner", &TWithRecord::Inner, &TWithRecord::SetInner);
+}
+PLATFORM_RTTI_CLASS(reflection_test::TBag, platform::TObject) {
+  c.Property(u"Any", &reflection_test::TBag::Any, &reflection_test::TBag::SetAny);
 }

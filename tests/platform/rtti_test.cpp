@@ -59,6 +59,16 @@ class TNode : public TObject {
   TNode* FNext = nullptr;
 };
 
+// A class whose TObject is not its first base.
+struct TMixin {
+  virtual ~TMixin() = default;
+  int64_t Tag = 0;
+};
+class TMixedIn : public TMixin, public TObject {
+ public:
+  PLATFORM_CLASS_INFO
+};
+
 class TLeaf : public TNode {
  public:
   PLATFORM_CLASS_INFO
@@ -102,6 +112,7 @@ PLATFORM_RTTI_CLASS(rtti_test::TNode, platform::TObject) {
   c.Method(u"Fail", &TNode::Fail, {});
 }
 PLATFORM_RTTI_CLASS(rtti_test::TLeaf, rtti_test::TNode) { c.Property(u"Fruit", &TLeaf::Fruit, &TLeaf::SetFruit); }
+PLATFORM_RTTI_CLASS(rtti_test::TMixedIn, platform::TObject) {}
 
 namespace {
 
@@ -209,6 +220,20 @@ TEST(Rtti, EnumerationsAndSetsConvertByName) {
   for (const char16_t* bad : {u"[banana]", u"[frApple", u"frApple,,frPear"}) {
     EXPECT_THROW(StringToSet(fruits, bad), EConvertError);
   }
+}
+
+TEST(Rtti, OrdinalsAndSetBitsBeyondTheMembersDoNotConvert) {
+  TFruit fruit = frApple;
+  TValue::FromInt32(2).ConvertTo(TypeOf<TFruit>(), &fruit);
+  EXPECT_EQ(fruit, frPlum);
+  TSet<TFruit> fruits;
+  TValue::FromInt64(7).ConvertTo(TypeOf<TSet<TFruit>>(), &fruits);
+  EXPECT_EQ(fruits, (TSet<TFruit>{frApple, frPear, frPlum}));
+  EXPECT_THROW(TValue::FromInt32(3).ConvertTo(TypeOf<TFruit>(), &fruit), EConvertError);
+  EXPECT_THROW(TValue::FromInt32(-1).ConvertTo(TypeOf<TFruit>(), &fruit), EConvertError);
+  EXPECT_THROW(TValue::FromInt64(8).ConvertTo(TypeOf<TSet<TFruit>>(), &fruits), EConvertError);
+  EXPECT_EQ(fruit, frPlum);
+  EXPECT_EQ(fruits, (TSet<TFruit>{frApple, frPear, frPlum}));
 }
 
 TEST(Rtti, OrdinalsAreReadAndWrittenInTheirStorage) {
@@ -377,6 +402,48 @@ TEST(Rtti, AMemberTypeOfAnotherSizeIsRefused) {
     EXPECT_THROW(TypeOf<TRttiTestPacked>(), Exception) << attempt;
 }
 
+TEST(Rtti, AClassWhoseTObjectIsNotItsFirstBaseIsRefused) {
+  // Its object references, kept as TObject*, would point into the object.
+  try {
+    TypeOf<TMixedIn>();
+    ADD_FAILURE() << "no error";
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.Message(), u"The class rtti_test::TMixedIn must derive from TObject as its first base");
+  }
+  EXPECT_NO_THROW(TypeOf<TLeaf>());
+}
+
+TEST(Rtti, PointersPassOnlyAsPointersToTheSameType) {
+  int number = 5;
+  const struct {
+    TValue value;
+    PTypeInfo target;
+    bool passes;
+  } cases[] = {
+      {TValue::From(&number), TypeOf<int*>(), true},
+      {TValue::From(&number), TypeOf<const int*>(), true},  // const may be added
+      {TValue::From(&number), TypeOf<void*>(), true},
+      {TValue::From(&number), TypeOf<double*>(), false},
+      {TValue::From(&number), TypeOf<unsigned*>(), false},
+      {TValue::From(static_cast<const int*>(&number)), TypeOf<int*>(), false},  // never dropped
+      {TValue::From(static_cast<const int*>(&number)), TypeOf<void*>(), false},
+      {TValue::From(static_cast<const int*>(&number)), TypeOf<const void*>(), true},
+      {TValue::FromPointer(&number), TypeOf<void*>(), true},
+      {TValue::FromPointer(&number), TypeOf<int*>(), false},  // an untyped pointer stays untyped
+      {TValue::FromPointer(&number, TypeOf<int*>()), TypeOf<int*>(), true},
+  };
+  for (const auto& c : cases) {
+    void* stored = nullptr;
+    if (c.passes) {
+      c.value.ConvertTo(c.target, &stored);
+      EXPECT_EQ(stored, &number);
+    } else {
+      EXPECT_THROW(c.value.ConvertTo(c.target, &stored), EInvalidCast);
+      EXPECT_EQ(stored, nullptr);
+    }
+  }
+}
+
 TEST(Rtti, HandlesStandOnlyForWhatIsLive) {
   int64_t objectHandle;
   {
@@ -400,10 +467,12 @@ TEST(Rtti, HandlesStandOnlyForWhatIsLive) {
   int block = 0;
   const int64_t blockHandle = RegisterBlock(&block);
   void* p = nullptr;
-  ASSERT_TRUE(ResolveBlockHandle(blockHandle, p));
+  PTypeInfo pointerType = nullptr;
+  ASSERT_TRUE(ResolveBlockHandle(blockHandle, p, pointerType));
   EXPECT_EQ(p, &block);
+  EXPECT_EQ(pointerType, TypeOf<int*>());  // a block knows what it points to
   UnregisterBlock(blockHandle);
-  EXPECT_FALSE(ResolveBlockHandle(blockHandle, p));
+  EXPECT_FALSE(ResolveBlockHandle(blockHandle, p, pointerType));
   // A number that was never issued, an address included, resolves to nothing.
   TObject* none = nullptr;
   EXPECT_FALSE(ResolveObjectHandle(reinterpret_cast<intptr_t>(&block), none));
