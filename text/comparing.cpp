@@ -24,12 +24,10 @@ bool HasPrefixAt(const char16_t* p, const char16_t* prefix, bool ignoreCase) noe
 
 bool HasSuffix(const std::u16string& s, const std::u16string& suffix, bool ignoreCase) {
   if (s.size() < suffix.size()) return false;
-  // Every string ends with the empty string, whatever the case rule.
-  if (suffix.empty()) return true;
-  const char16_t* at = s.c_str() + (s.size() - suffix.size());
-  const char16_t* found = ignoreCase ? FindSubstringIgnoreCase(at, suffix.c_str())
-                                     : FindSubstring(at, suffix.c_str());
-  return found == at;
+  // The suffix can only start at one place: compared there over its whole
+  // length, NUL units included. An empty suffix matches whatever the case rule.
+  const char16_t* at = s.data() + (s.size() - suffix.size());
+  return CompareLeadingChars(at, suffix.data(), ignoreCase, suffix.size()) == 0;
 }
 
 const char16_t* FindSubstring(const char16_t* text, const char16_t* needle) noexcept {

@@ -63,6 +63,8 @@ void ReadLineClipped(const char16_t*& p, bool skipEmptyLines, int32_t maxLength,
 size_t SkipUntilDelimiter(const char16_t*& p, const char16_t* delimiters, char16_t quote) noexcept;
 
 bool HasPrefixAt(const char16_t* p, const char16_t* prefix, bool ignoreCase) noexcept;
+// Whether `s` ends with `suffix`, over the suffix's whole length (NUL units
+// included).
 bool HasSuffix(const std::u16string& s, const std::u16string& suffix, bool ignoreCase);
 
 // First occurrence of `needle` in `text`; the text itself for an absent or

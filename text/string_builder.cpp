@@ -118,15 +118,18 @@ void TDAdevarCatHelperW::EnsureRoom(int64_t n) {
 }
 
 const char16_t* TDAdevarCatHelperW::GrowKeeping(const char16_t* p, int64_t len) {
-  const bool inside = std::less_equal<>()(FStart, p) && std::less<>()(p, FLast);
+  const bool inside = InStorage(p);
   const int64_t offset = p - FStart;
   EnsureRoom(-len);
   return inside ? FStart + offset : p;
 }
 
 TDAdevarCatHelperW& TDAdevarCatHelperW::CatMeasured(const char16_t* p, int64_t len, char16_t AQuoter) {
+  if (p == nullptr) p = u"";
   // The text ends at its first NUL; a given length also bounds the scan, so
-  // that text without a NUL is never read past its end.
+  // that text without a NUL is never read past its end. Nothing terminates
+  // the content, so text in the storage ends with the storage at the latest.
+  if (InStorage(p) && (len < 0 || len > FLast - p)) len = FLast - p;
   const char16_t* end = p;
   int64_t quoters = 0;
   if (len < 0) {
@@ -137,10 +140,18 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::CatMeasured(const char16_t* p, int64_t l
   const int64_t length = end - p;
   if (AQuoter == 0) return Cat(p, length);
 
-  if (FLast - FDest < length + quoters + 2) p = GrowKeeping(p, length + quoters + 2);
+  const int64_t total = length + quoters + 2;
+  if (FLast - FDest < total) p = GrowKeeping(p, total);
+  // Text from the storage where the quoted copy goes (taken back off the end
+  // and appended again) would be overwritten before it is read.
+  std::u16string aside;
+  if (std::less<>()(p, FDest + total) && std::less<>()(FDest, p + length)) {
+    aside.assign(p, static_cast<size_t>(length));
+    p = aside.data();
+  }
   *FDest++ = AQuoter;
   if (quoters == 0) {
-    std::memmove(FDest, p, static_cast<size_t>(length) * sizeof(char16_t));
+    std::memcpy(FDest, p, static_cast<size_t>(length) * sizeof(char16_t));
     FDest += length;
   } else {
     for (const char16_t* q = p; q < p + length; ++q) {
@@ -195,7 +206,15 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::CatUnsigned(uint64_t V) {
   return Cat(d, end - d);
 }
 
-TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(double V) {
+TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(char32_t c) {
+  if (c < 0x10000) return Cat(static_cast<char16_t>(c));
+  if (c > 0x10FFFF) return Cat(u'\xFFFD');
+  const char16_t pair[2] = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                            static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+  return Cat(pair, 2);
+}
+
+TDAdevarCatHelperW& TDAdevarCatHelperW::Cat(platform::Extended V) {
   char16_t text[platform::FloatToStrMaxLength];
   const size_t length = platform::FloatToChars(V, text);
   return Cat(text, static_cast<int64_t>(length));
@@ -213,10 +232,15 @@ TDAdevarCatHelperW& TDAdevarCatHelperW::Replicate(std::u16string_view S, int64_t
   const auto length = static_cast<int64_t>(S.size());
   if (count <= 0 || length == 0) return *this;
   if (count > kMaxUnits / length) throw std::bad_alloc();
-  // One growth up front; `S` may be part of the content, which it moves.
+  // One growth up front; `S` may lie in the storage, which it moves.
   const char16_t* p = S.data();
   if (FLast - FDest < length * count) p = GrowKeeping(p, length * count);
-  for (int64_t i = 0; i < count; ++i) Cat(p, length);
+  // The first copy is one block move, right whatever the overlap; the others
+  // repeat it, so that a source in the storage after the write position is
+  // never read once overwritten.
+  const char16_t* const first = FDest;
+  Cat(p, length);
+  for (int64_t i = 1; i < count; ++i) Cat(first, length);
   return *this;
 }
 

@@ -69,8 +69,11 @@ class TDAdevarCatHelperW {
   // quoter. Otherwise the text runs to the first NUL (and, when `len` >= 0,
   // at most `len` units); a quoter encloses it and every quoter inside is
   // doubled, as in SQL string literals: a'b quoted with ' gives 'a''b'.
+  // A null `p` is the empty text, whatever `len` says.
+  // Every append may take its text from the builder's own storage, the
+  // content or what lies past the write position alike.
   TDAdevarCatHelperW& Cat(const char16_t* p, int64_t len = -1, char16_t AQuoter = 0) {
-    if (len < 0 || AQuoter != 0) return CatMeasured(p, len, AQuoter);
+    if (len < 0 || AQuoter != 0 || p == nullptr) return CatMeasured(p, len, AQuoter);
     if (FLast - FDest < len) p = GrowKeeping(p, len);
     std::memmove(FDest, p, static_cast<size_t>(len) * sizeof(char16_t));
     FDest += len;
@@ -94,6 +97,9 @@ class TDAdevarCatHelperW {
     *FDest++ = c;
     return *this;
   }
+  // A code point as UTF-16: one unit below U+10000 (a surrogate as it is),
+  // a surrogate pair up to U+10FFFF, U+FFFD beyond.
+  TDAdevarCatHelperW& Cat(char32_t c);
   // Decimal digits with a leading minus sign when negative.
   TDAdevarCatHelperW& Cat(int64_t V);
   // The same text written at `d`, which has room for IntegerRoom units;
@@ -101,15 +107,18 @@ class TDAdevarCatHelperW {
   // overwritten.
   static constexpr int64_t IntegerRoom = 21;
   static char16_t* WriteInteger(int64_t V, char16_t* d);
+  // Taken by int, and by the unscoped enumerations, which promote to it.
   TDAdevarCatHelperW& Cat(int32_t V) { return Cat(static_cast<int64_t>(V)); }
-  // Unsigned integers (size_t among them), in decimal digits.
+  // Integers of every other width and signedness (long long, size_t, int8_t
+  // among them), in decimal digits.
   template <platform::IntegerNumber T>
-    requires std::unsigned_integral<T>
   TDAdevarCatHelperW& Cat(T V) {
-    return CatUnsigned(static_cast<uint64_t>(V));
+    if constexpr (std::signed_integral<T>) return Cat(static_cast<int64_t>(V));
+    else return CatUnsigned(static_cast<uint64_t>(V));
   }
   // The general 15-digit form under the process-wide format settings.
-  TDAdevarCatHelperW& Cat(double V);
+  TDAdevarCatHelperW& Cat(platform::Extended V);
+  TDAdevarCatHelperW& Cat(double V) { return Cat(static_cast<platform::Extended>(V)); }
   // The first true or false word of the platform.
   TDAdevarCatHelperW& Cat(bool V);
   TDAdevarCatHelperW& Cat(platform::Currency V);
@@ -117,16 +126,19 @@ class TDAdevarCatHelperW {
   TDAdevarCatHelperW& Cat(const platform::TGUID& V);
   // The platform's text of a variant (VarToStr).
   TDAdevarCatHelperW& Cat(const platform::Variant& V);
-  // An 8-bit character would otherwise be appended as its number.
+  // Characters of these types would otherwise be appended as their numbers,
+  // and what encoding their values are in is not known.
   TDAdevarCatHelperW& Cat(char) = delete;
+  TDAdevarCatHelperW& Cat(char8_t) = delete;
+  TDAdevarCatHelperW& Cat(wchar_t) = delete;
 
   // `S` `count` times; nothing when `count` <= 0.
   TDAdevarCatHelperW& Replicate(std::u16string_view S, int64_t count);
 
   // ---- taking text back ----
-  // Back `ALen` units, never before Start().
+  // Back `ALen` units, never before Start(); `ALen` <= 0 does not move.
   TDAdevarCatHelperW& Back(int64_t ALen) {
-    FDest = ALen < FDest - FStart ? FDest - ALen : FStart;
+    if (ALen > 0) FDest = ALen < FDest - FStart ? FDest - ALen : FStart;
     return *this;
   }
   // Removes trailing characters (a surrogate pair counts as one) that occur
@@ -140,8 +152,11 @@ class TDAdevarCatHelperW {
   // Whether the content ends with `S`; ignoring case folds only ASCII letters.
   bool EndWith(std::u16string_view S, bool AIgnoreCase) const;
 
-  // Makes room for `ADelta` more units after the write position.
-  void IncSize(int64_t ADelta) { EnsureRoom(-ADelta); }
+  // Makes room for `ADelta` more units after the write position; `ADelta`
+  // <= 0 asks for nothing.
+  void IncSize(int64_t ADelta) {
+    if (ADelta > 0) EnsureRoom(-ADelta);
+  }
 
   // Replace the content by the text of a file, or of the rest of a stream,
   // with its encoding found from a byte-order mark or the bytes.
@@ -157,6 +172,9 @@ class TDAdevarCatHelperW {
   // Makes room for `len` more units and returns `p`, moved along with the
   // storage when it pointed into it.
   const char16_t* GrowKeeping(const char16_t* p, int64_t len);
+  bool InStorage(const char16_t* p) const {
+    return std::less_equal<>()(FStart, p) && std::less<>()(p, FLast);
+  }
   TDAdevarCatHelperW& CatMeasured(const char16_t* p, int64_t len, char16_t AQuoter);
 
   char16_t* FStart = nullptr;  // the storage, FSize units

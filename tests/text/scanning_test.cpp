@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 
 #include "exact_text.h"
@@ -219,6 +220,33 @@ TEST(Comparing, PrefixAndSuffix) {
     EXPECT_EQ(HasPrefixAt(t.c_str(), a.c_str(), c.ignoreCase), c.prefix) << Show(c.text) << "/" << Show(c.affix);
     EXPECT_EQ(HasSuffix(c.text, c.affix, c.ignoreCase), c.suffix) << Show(c.text) << "/" << Show(c.affix);
   }
+}
+
+TEST(Comparing, SuffixIsComparedOverItsWholeLength) {
+  using namespace std::string_literals;
+  struct Case {
+    std::u16string text, suffix;
+    bool exact, ignoringCase;
+  } cases[] = {
+      {u"ab", u"\0z"s, false, false},  // a leading NUL does not make the suffix empty
+      {u"a\0z"s, u"\0z"s, true, true},
+      {u"a\0z"s, u"\0Z"s, false, true},
+      {u"ab\0c"s, u"b\0d"s, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(HasSuffix(c.text, c.suffix, false), c.exact) << Show(c.text) << "/" << Show(c.suffix);
+    EXPECT_EQ(HasSuffix(c.text, c.suffix, true), c.ignoringCase) << Show(c.text) << "/" << Show(c.suffix);
+  }
+
+  // The suffix can match at one place only: a text that almost matches there
+  // costs one comparison (a search from that place would take the square of
+  // the suffix length, seconds here).
+  const std::u16string suffix(200000, u'a');
+  const std::u16string text = std::u16string(199999, u'a') + u"b";
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(HasSuffix(text, suffix, false));
+  EXPECT_FALSE(HasSuffix(text, suffix, true));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Comparing, FindSubstring) {

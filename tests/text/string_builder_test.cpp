@@ -103,6 +103,91 @@ TEST(StringBuilder, AppendingItsOwnContentAcrossGrowth) {
   EXPECT_EQ(b.Value(), u"quo'te'quo''te'");
 }
 
+// Text taken back off the end (or lying past it) and appended again: the
+// appended copy covers its own source.
+TEST(StringBuilder, AppendingTextFromWhereTheCopyGoes) {
+  struct Case {
+    std::u16string content;
+    int64_t back, from, length;
+    char16_t quoter;
+    std::u16string expected;
+  };
+  for (const Case& c : {
+           Case{u"it's", 4, 0, 4, u'\'', u"'it''s'"},
+           Case{u"xit's", 4, 1, 4, u'\'', u"x'it''s'"},
+           Case{u"abc", 3, 0, 3, u'\'', u"'abc'"},
+           Case{u"abc", 2, 0, 3, u'\'', u"a'abc'"},  // the source runs on past the write position
+       }) {
+    TDAdevarCatHelperW b;
+    b.Cat(c.content).Back(c.back);
+    b.Cat(b.Start() + c.from, c.length, c.quoter);
+    EXPECT_EQ(b.Value(), c.expected) << platform::Utf16ToUtf8(c.content) << ", back " << c.back;
+  }
+
+  TDAdevarCatHelperW b;
+  b.Cat(std::u16string(16380, u'a')).Cat(u"'x'").Back(3);
+  b.Cat(b.Current(), 3, u'\'');  // needs more room than there is: grows first
+  EXPECT_EQ(b.Position(), 16387);
+  EXPECT_EQ(b.Value().substr(16380), u"'''x'''");
+
+  b.Reset();
+  b.Cat(u"xxabc").Back(5);
+  b.Replicate(std::u16string_view(b.Start() + 2, 3), 3);
+  EXPECT_EQ(b.Value(), u"abcabcabc");
+  b.Reset();
+  b.Cat(u"abc").Back(1);
+  b.Replicate(std::u16string_view(b.Start(), 3), 2);
+  EXPECT_EQ(b.Value(), u"ababcabc");
+
+  // Nothing terminates the content: measured in a full storage, the text
+  // ends with the storage.
+  TDAdevarCatHelperW full;
+  full.Cat(std::u16string(16384, u'a'));
+  full.Cat(full.Start());
+  EXPECT_EQ(full.Position(), 32768);
+  EXPECT_EQ(full.Value().find_first_not_of(u'a'), std::u16string::npos);
+}
+
+TEST(StringBuilder, AbsentTextIsEmpty) {
+  TDAdevarCatHelperW b;
+  b.Cat(static_cast<const char16_t*>(nullptr), 0).Cat(static_cast<const char16_t*>(nullptr), 5);
+  b.Cat(std::u16string_view{}).Cat(static_cast<const char16_t*>(nullptr)).Cat(nullptr);
+  EXPECT_TRUE(b.Value().empty());
+  b.Cat(static_cast<const char16_t*>(nullptr), 0, u'\'').Cat(static_cast<const char16_t*>(nullptr), u'"');
+  b.Cat(std::u16string_view{}, u'[');
+  EXPECT_EQ(b.Value(), u"''\"\"[[");
+}
+
+// Characters whose encoding is unknown are refused rather than appended as numbers.
+template <class T>
+concept Appendable = requires(TDAdevarCatHelperW& b, T v) { b.Cat(v); };
+static_assert(!Appendable<char> && !Appendable<char8_t> && !Appendable<wchar_t>);
+
+TEST(StringBuilder, IntegersFloatsAndCodePointsOfEveryType) {
+  TDAdevarCatHelperW b;
+  b.Cat(-1234567890123LL).Cat(u' ').Cat(short{-7}).Cat(u' ').Cat(int8_t{-8}).Cat(u' ').Cat(1ULL << 63);
+  EXPECT_EQ(b.Value(), u"-1234567890123 -7 -8 9223372036854775808");
+
+  for (platform::Extended v : {1.0L / 3, 1e4000L, -2.5L}) {  // 1e4000 is far beyond double
+    b.Reset();
+    b.Cat(v);
+    EXPECT_EQ(b.Value(), platform::FloatToStr(v));
+  }
+
+  b.Reset();
+  b.Cat(U'A').Cat(U'\u00e9').Cat(U'\U0001F600').Cat(char32_t{0xDC00}).Cat(char32_t{0x110000});
+  EXPECT_EQ(b.Value(), u"A\u00e9\U0001F600\xDC00\xFFFD");
+}
+
+TEST(StringBuilder, NegativeMovesAndRequestsDoNothing) {
+  TDAdevarCatHelperW b;
+  b.Cat(u"abc").Back(-2).Back(INT64_MIN);
+  EXPECT_EQ(b.Value(), u"abc");
+  b.IncSize(INT64_MIN);
+  b.IncSize(-100000);
+  EXPECT_EQ(Capacity(b), 16384);
+}
+
 TEST(StringBuilder, ValuesAsText) {
   TDAdevarCatHelperW b;
   b.Cat(int64_t{-9223372036854775807 - 1}).Cat(u' ').Cat(0).Cat(u' ').Cat(42);
