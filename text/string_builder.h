@@ -152,11 +152,10 @@ class TDAdevarCatHelperW {
   // Whether the content ends with `S`; ignoring case folds only ASCII letters.
   bool EndWith(std::u16string_view S, bool AIgnoreCase) const;
 
-  // Makes room for `ADelta` more units after the write position; `ADelta`
-  // <= 0 asks for nothing.
-  void IncSize(int64_t ADelta) {
-    if (ADelta > 0) EnsureRoom(-ADelta);
-  }
+  // Makes room for `ADelta` more units after the write position; a negative
+  // `ADelta` asks for a capacity of -ADelta units in all (INT64_MIN, which
+  // has no negation, for more than can be had).
+  void IncSize(int64_t ADelta) { EnsureRoom(ADelta == INT64_MIN ? INT64_MAX : -ADelta); }
 
   // Replace the content by the text of a file, or of the rest of a stream,
   // with its encoding found from a byte-order mark or the bytes.

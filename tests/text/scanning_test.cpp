@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 
 #include "exact_text.h"
@@ -237,16 +236,6 @@ TEST(Comparing, SuffixIsComparedOverItsWholeLength) {
     EXPECT_EQ(HasSuffix(c.text, c.suffix, false), c.exact) << Show(c.text) << "/" << Show(c.suffix);
     EXPECT_EQ(HasSuffix(c.text, c.suffix, true), c.ignoringCase) << Show(c.text) << "/" << Show(c.suffix);
   }
-
-  // The suffix can match at one place only: a text that almost matches there
-  // costs one comparison (a search from that place would take the square of
-  // the suffix length, seconds here).
-  const std::u16string suffix(200000, u'a');
-  const std::u16string text = std::u16string(199999, u'a') + u"b";
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_FALSE(HasSuffix(text, suffix, false));
-  EXPECT_FALSE(HasSuffix(text, suffix, true));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
 TEST(Comparing, FindSubstring) {

@@ -179,13 +179,17 @@ TEST(StringBuilder, IntegersFloatsAndCodePointsOfEveryType) {
   EXPECT_EQ(b.Value(), u"A\u00e9\U0001F600\xDC00\xFFFD");
 }
 
-TEST(StringBuilder, NegativeMovesAndRequestsDoNothing) {
+// Negative moves do not move; a negative size request is a total capacity.
+TEST(StringBuilder, NegativeMovesAndSizeRequests) {
   TDAdevarCatHelperW b;
   b.Cat(u"abc").Back(-2).Back(INT64_MIN);
   EXPECT_EQ(b.Value(), u"abc");
-  b.IncSize(INT64_MIN);
-  b.IncSize(-100000);
+  EXPECT_THROW(b.IncSize(INT64_MIN), std::bad_alloc);
+  b.IncSize(-10000);
   EXPECT_EQ(Capacity(b), 16384);
+  b.IncSize(-100000);
+  EXPECT_EQ(Capacity(b), 106496);
+  EXPECT_EQ(b.Value(), u"abc");
 }
 
 TEST(StringBuilder, ValuesAsText) {
