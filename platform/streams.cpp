@@ -270,16 +270,18 @@ struct TOpenFile {
 };
 
 // Creates a new file in `directory` with a name no other file has, with the
-// permissions a new file gets (0666 less the umask). -1 with errno set when
-// it cannot.
+// permissions a new file gets (0666 less the umask), named after the start
+// of `name` (all of it could make the name too long for the system). -1
+// with errno set when it cannot.
 int CreateTemporaryFile(const std::string& directory, const std::string& name, std::string& path) {
+  constexpr size_t kNameStart = 64;
   static std::atomic<uint32_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
     const uint64_t tag = (static_cast<uint64_t>(::getpid()) << 32) ^ counter.fetch_add(1) ^
                          (reinterpret_cast<uintptr_t>(&path) >> 4) ^ static_cast<uint64_t>(::time(nullptr));
     char suffix[24];
     std::snprintf(suffix, sizeof suffix, ".%016llx", static_cast<unsigned long long>(tag));
-    path = directory + "/." + name + suffix + ".tmp";
+    path = directory + "/." + name.substr(0, kNameStart) + suffix + ".tmp";
     const int handle = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (handle >= 0 || errno != EEXIST) return handle;
   }

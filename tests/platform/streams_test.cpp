@@ -237,6 +237,12 @@ TEST_F(SaveBytesToFileTest, ReplacingKeepsPermissionsLinksAndLocks) {
   EXPECT_THROW(Save("new.txt", "fifth"), EFCreateError);
   EXPECT_EQ(ReadAll(reader), "fourth");
   EXPECT_EQ(FileCount(), 3u);
+
+  // A name as long as the system allows is replaced too.
+  const std::string longest(255, 'n');
+  Save(longest.c_str(), "first");
+  Save(longest.c_str(), "second");
+  EXPECT_EQ(Content(longest.c_str()), "second");
 }
 
 TEST(FileStream, ErrorsNameTheFile) {
