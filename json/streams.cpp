@@ -1,7 +1,6 @@
 // Documents through streams, files and resources: saving in four encodings,
 // loading with detection, reading object blocks one at a time, splitting a
 // text of several blocks, and binary content kept in a node.
-#include <algorithm>
 #include <vector>
 
 #include "json/messages.h"
