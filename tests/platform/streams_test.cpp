@@ -166,12 +166,13 @@ TEST(FileStream, CreateReplacesAnExistingFile) {
   EXPECT_EQ(ReadAll(file), "new");
 }
 
-// Whole-file saves, in a folder of their own so that no temporary file can
-// hide among others.
+// Whole-file saves, each test in a folder of its own (tests run in parallel)
+// so that no temporary file can hide among others.
 class SaveBytesToFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    FFolder = std::filesystem::path(VOZAZ_TEST_OUTPUT_DIR) / "save_bytes";
+    FFolder = std::filesystem::path(VOZAZ_TEST_OUTPUT_DIR) /
+              (std::string("save_bytes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(FFolder);
     std::filesystem::create_directories(FFolder);
   }
