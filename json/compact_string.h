@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -43,14 +44,12 @@ class CompactString {
   }
   ~CompactString() { Release(); }
 
+  // The new text is made before the old one goes: a failure (no memory, a
+  // text too long) leaves the string as it was, and a text that lies inside
+  // the string's own block is copied before that block is freed.
   void Assign(std::u16string_view text) {
-    if (IsHeap() && text.data() >= FHeap.data && text.data() < FHeap.data + FHeap.length) {
-      CompactString copy(text);  // text lies inside our own block
-      *this = std::move(copy);
-      return;
-    }
-    Release();
-    Init(text);
+    CompactString copy(text);
+    *this = std::move(copy);
   }
   void Clear() noexcept {
     Release();
@@ -82,6 +81,8 @@ class CompactString {
       detail::CopyUnits(FUnits, text.data(), n);
       SetInlineLength(n);
     } else {
+      // The length is kept in 32 bits: a longer text would be cut short.
+      if (n > UINT32_MAX) throw std::length_error("text too long");
       auto* block = static_cast<char16_t*>(detail::AllocateSmallBlock((n + 1) * sizeof(char16_t)));
       detail::CopyUnits(block, text.data(), n);
       block[n] = 0;

@@ -48,15 +48,22 @@ class NodeName {
     char16_t text[1];               // length units and a terminator
   };
 
+  // The new text is set aside before the old block goes: a failure (no
+  // memory, a name too long) leaves the name as it was, and a text that lies
+  // inside the name's own block is read before that block is freed.
   void Assign(std::u16string_view text) {
-    if (IsHeap() && text.data() >= Block()->text && text.data() < Block()->text + Block()->length) {
-      const std::u16string copy(text);  // text lies inside our own block
+    const size_t n = text.size();
+    if (n <= kInlineCapacity) {
+      char16_t units[kInlineCapacity];
+      detail::CopyUnits(units, text.data(), n);
       Release();
-      Init(copy);
+      detail::CopyUnits(FUnits, units, n);
+      SetInlineLength(n);
       return;
     }
+    HeapBlock* block = NewBlock(text);
     Release();
-    Init(text);
+    SetBlock(block, kOwnTag);
   }
 
   size_t Length() const noexcept {
@@ -216,15 +223,6 @@ class NodeName {
   void SetInlineLength(size_t n) noexcept {
     FUnits[n] = 0;
     FUnits[kInlineCapacity] = static_cast<char16_t>(kInlineCapacity - n);
-  }
-  void Init(std::u16string_view text) {
-    const size_t n = text.size();
-    if (n <= kInlineCapacity) {
-      detail::CopyUnits(FUnits, text.data(), n);
-      SetInlineLength(n);
-      return;
-    }
-    SetBlock(NewBlock(text), kOwnTag);
   }
   static HeapBlock* NewBlock(std::u16string_view text) {
     const size_t n = text.size();

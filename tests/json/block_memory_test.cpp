@@ -3,8 +3,12 @@
 // blocks a thread gives back, and after the thread that kept them has ended.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
@@ -259,6 +263,72 @@ TEST(BlockMemory, DocumentsDestroyedInAnotherThread) {
     EXPECT_EQ(j.Encode(false, false, u""), text);
   }
   other.join();
+}
+
+// Texts and names keep their length in 32 bits: a longer one is refused
+// before anything is read or changed, rather than kept cut short. The view
+// claims a length its storage lacks; nothing may read past its first unit.
+TEST(BlockMemory, TextsAndNamesTooLongForTheirLengthAreRefused) {
+  const char16_t unit = u'x';
+  const std::u16string_view huge(&unit, size_t{UINT32_MAX} + 1);
+  // A node without a parent, whose renaming looks for no namesake.
+  TQJson item;
+  item.SetName(u"a name that stays as it was");
+  item.SetAsString(u"a text that stays as it was");
+  EXPECT_THROW(item.SetAsString(huge), std::length_error);
+  EXPECT_THROW(item.SetName(huge), std::length_error);
+  EXPECT_EQ(item.AsString(), u"a text that stays as it was");
+  EXPECT_EQ(item.Name(), u"a name that stays as it was");
+  item.SetName(u"short");
+  EXPECT_THROW(item.SetName(huge), std::length_error);
+  EXPECT_EQ(item.Name(), u"short");
+}
+
+// Memory that runs out while a text or a name is replaced leaves the old one
+// in place (it was once freed first, and freed again with its node). Run in a
+// child process whose address space is capped a little above its size: 0
+// when both replacements failed and changed nothing.
+#ifndef VOZAZ_SANITIZED
+int ReplaceTextAndNameWithoutMemory() {
+  long pages = 0;
+  if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(statm, "%ld", &pages) != 1) pages = 0;
+    std::fclose(statm);
+  }
+  const rlim_t cap = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{256} << 20);
+  const rlimit limit{cap, cap};
+  if (pages == 0 || setrlimit(RLIMIT_AS, &limit) != 0) return 2;
+  TQJson item;
+  item.SetName(u"a name that stays as it was");
+  item.SetAsString(u"a text that stays as it was");
+  const char16_t unit = u'x';
+  const std::u16string_view big(&unit, size_t{1} << 30);  // 2 GB, never read
+  int failures = 0;
+  try {
+    item.SetAsString(big);
+  } catch (const std::bad_alloc&) {
+    ++failures;
+  }
+  try {
+    item.SetName(big);
+  } catch (const std::bad_alloc&) {
+    ++failures;
+  }
+  // Texts and names of the same sizes take whatever blocks were freed.
+  TQJson other;
+  other.SetName(u"another name of that size...");
+  other.SetAsString(u"another text of that size...");
+  const bool kept = item.AsString() == u"a text that stays as it was" && item.Name() == u"a name that stays as it was";
+  return failures == 2 && kept ? 0 : 1;
+}
+#endif
+
+TEST(BlockMemory, AFailedAllocationLeavesTextsAndNamesAsTheyWere) {
+#ifdef VOZAZ_SANITIZED
+  GTEST_SKIP() << "the sanitizers' allocator stops the program when memory runs out";
+#else
+  EXPECT_EXIT(std::_Exit(ReplaceTextAndNameWithoutMemory()), ::testing::ExitedWithCode(0), "");
+#endif
 }
 
 }  // namespace
