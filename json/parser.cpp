@@ -348,12 +348,12 @@ void TQJson::SetAsJson(const std::u16string& Value) {
   if (IsContainerKind(FDataType)) Clear();
   const char16_t* p = Value.c_str();
   int code;
+  // Text the reader refuses becomes a string; running out of memory says
+  // nothing about the text, and passes on.
   try {
     TParseContext context;
     code = ParseScalar(context, p);
   } catch (const platform::Exception&) {
-    code = jpcNoValue;
-  } catch (const std::bad_alloc&) {
     code = jpcNoValue;
   }
   if (code != jpcOk) SetAsString(Value);

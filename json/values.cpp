@@ -464,6 +464,8 @@ TBytes TQJson::BytesFromValue(const TBytesDecoder& ADecoder, dadevar::TTextEncod
     const std::u16string text = FValue.s.Str();
     try {
       ADecoder(text, bytes);
+    } catch (const std::bad_alloc&) {
+      throw;  // no verdict on the text
     } catch (...) {
       bytes.clear();  // an undecodable text falls back to its own encoding
     }

@@ -426,6 +426,16 @@ TEST(Parser, AsJsonSetsOneValue) {
   }
 }
 
+// Memory running out while the value is read is no verdict on the text: it
+// passes on rather than leaving the text as a string that looks set.
+TEST(Parser, AsJsonPassesOnAFailedAllocation) {
+  TQJson node;
+  JsonNodeCreator = [](TQJson*) -> TQJson* { throw std::bad_alloc(); };
+  EXPECT_THROW(node.SetAsJson(u"[1,2,3]"), std::bad_alloc);
+  JsonNodeCreator = nullptr;
+  EXPECT_NE(node.DataType(), jdtString);
+}
+
 TEST(Parser, ValueSetterReadsText) {
   TQJson root;
   TQJson* object = root.Add(u"o", jdtObject);

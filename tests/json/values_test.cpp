@@ -264,6 +264,9 @@ TEST(Values, BytesHooksReplaceHexadecimal) {
   n->SetAsBytes({1, 2, 3});
   EXPECT_EQ(n->AsString(), u"###");
   EXPECT_EQ(n->AsBytes(), (TBytes{0xFF, 0xFE, '#', 0, '#', 0, '#', 0}));  // decoder failed: UTF-16 fallback
+  // A decoder that runs out of memory has not found the text undecodable.
+  JsonBytesDecoder = [](const std::u16string&, TBytes&) { throw std::bad_alloc(); };
+  EXPECT_THROW(n->AsBytes(), std::bad_alloc);
   JsonBytesEncoder = nullptr;
   JsonBytesDecoder = nullptr;
 }
