@@ -106,7 +106,12 @@ TCollectionItem* TCollection::Items(int AIndex) const {
 
 TCollectionItem* TCollection::Add() {
   auto* item = static_cast<TCollectionItem*>(FItemClass->CreateInstance());
-  FItems.push_back(item);
+  try {
+    FItems.push_back(item);
+  } catch (...) {
+    delete item;  // not listed yet, so its destructor looks for no list
+    throw;
+  }
   item->FCollection = this;
   return item;
 }

@@ -136,10 +136,11 @@ TConverters& Converters(TConverters& scratch) {
     converters.Close();
     throw Exception(Format(u"Code page \"%s\" is not available", Utf8ToUtf16(name)));
   }
-  converters.FGeneration = generation;
   converters.FLeadBytesKnown = false;
   // Probe once whether ASCII passes through unchanged, which lets the
-  // conversions copy ASCII runs without iconv.
+  // conversions copy ASCII runs without iconv. The converters count as set
+  // up only once it is known: should the probe fail, the next use opens
+  // them again rather than keep the former code page's answer.
   std::u16string ascii;
   std::string asciiBytes;
   for (char16_t c = 1; c < 0x80; ++c) {
@@ -153,6 +154,7 @@ TConverters& Converters(TConverters& scratch) {
   ConvertAll(converters.FFromAnsi, asciiBytes.data(), asciiBytes.size(), asciiBytes.size(), wide,
              char16_t(kAnsiDefaultChar), [](const char*, size_t) { return size_t{1}; });
   converters.FAsciiIdentical = narrow == asciiBytes && wide == ascii && !ShiftsWithAscii(converters.FToAnsi);
+  converters.FGeneration = generation;
   return converters;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <mutex>
 
 #include "platform/exceptions.h"
@@ -126,8 +127,14 @@ int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   int64_t end;
   // A position so far out that no memory could reach it writes nothing.
   if (__builtin_add_overflow(FPosition, count, &end) || static_cast<uint64_t>(end) > FData.max_size()) return 0;
+  // The stream's own bytes as the source (writing a copy of itself) move
+  // when the storage grows: they are found again by their offset.
+  const auto* source = static_cast<const uint8_t*>(buffer);
+  const bool own = !FData.empty() && source >= FData.data() && source < FData.data() + FData.size();
+  const size_t offset = own ? static_cast<size_t>(source - FData.data()) : 0;
   if (end > Size()) Resize(static_cast<size_t>(end));
-  std::memcpy(FData.data() + FPosition, buffer, static_cast<size_t>(count));
+  if (own) source = FData.data() + offset;
+  std::memmove(FData.data() + FPosition, source, static_cast<size_t>(count));
   FPosition = end;
   return count;
 }
@@ -321,10 +328,9 @@ void SaveBytesToFile(const std::u16string& fileName, const void* data, int64_t s
   struct stat old;
   bool exists = ::stat(given.c_str(), &old) == 0;
   if (exists) {
-    char* resolved = ::realpath(given.c_str(), nullptr);
+    const std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(given.c_str(), nullptr), &std::free);
     if (resolved == nullptr) return SaveInPlace(fileName, data, size);
-    target = resolved;
-    std::free(resolved);
+    target = resolved.get();
   } else {
     struct stat link;
     if (errno != ENOENT || ::lstat(given.c_str(), &link) == 0) return SaveInPlace(fileName, data, size);

@@ -15,6 +15,11 @@ enum TSeekOrigin : uint8_t { soBeginning, soCurrent, soEnd };
 
 class TStream {
  public:
+  TStream() = default;
+  // A stream is one source or sink with its own position: copies would
+  // share or lose its storage, and are not made.
+  TStream(const TStream&) = delete;
+  TStream& operator=(const TStream&) = delete;
   virtual ~TStream() = default;
 
   // Reads up to `count` bytes at the position; returns how many were read:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <signal.h>
@@ -77,6 +78,21 @@ TEST(MemoryStream, CopyFromTakesAllOrACount) {
   source.SetPosition(4);
   TMemoryStream part;
   EXPECT_THROW(part.CopyFrom(source, 3), EReadError);  // only two bytes remain
+}
+
+// The stream's own bytes as the source of a write: they move when the
+// storage grows, and may overlap where they are written. Streams are not
+// copied (a copy would read through the other stream's storage).
+TEST(MemoryStream, WritesOfItsOwnBytes) {
+  static_assert(!std::is_copy_constructible_v<TMemoryStream> && !std::is_copy_assignable_v<TMemoryStream>);
+  TMemoryStream stream;
+  stream.WriteBuffer("0123456789", 10);
+  stream.WriteBuffer(stream.Memory(), stream.Size());  // grows: appends a copy of itself
+  stream.SaveToStream(stream);                         // once more, through SaveToStream
+  stream.SetPosition(2);
+  stream.WriteBuffer(stream.Memory(), 5);  // overlapping, within the storage
+  stream.SetPosition(0);
+  EXPECT_EQ(ReadAll(stream), "0101234789" "0123456789" "0123456789" "0123456789");
 }
 
 // Seeks as far out as an int64_t goes stay there, and nothing can be
