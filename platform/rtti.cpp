@@ -421,13 +421,22 @@ HandleTable& Handles() {
   return table;
 }
 
+// Enters `p` in both tables, or in neither when memory runs out: a handle
+// left in the first alone would outlive its object, whose end revokes only
+// what the second knows.
 int64_t IssueHandle(HandleTable& t, std::unordered_map<const void*, int64_t>& index, HandleKind kind,
                     const void* p) {
   auto it = index.find(p);
   if (it != index.end()) return it->second;
-  const int64_t h = t.next++;
-  t.byHandle.emplace(h, HandleEntry{kind, p});
-  index.emplace(p, h);
+  const int64_t h = t.next;
+  const auto entry = t.byHandle.emplace(h, HandleEntry{kind, p}).first;
+  try {
+    index.emplace(p, h);
+  } catch (...) {
+    t.byHandle.erase(entry);
+    throw;
+  }
+  ++t.next;
   return h;
 }
 

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "failing_allocation.h"
 #include "platform/classes.h"
 #include "platform/variant.h"
 
@@ -477,4 +479,30 @@ TEST(Rtti, HandlesStandOnlyForWhatIsLive) {
   TObject* none = nullptr;
   EXPECT_FALSE(ResolveObjectHandle(reinterpret_cast<intptr_t>(&block), none));
   EXPECT_FALSE(ResolveObjectHandle(0, none));
+}
+
+// An object's handle is entered in two tables; memory that runs out between
+// the two must leave neither, or the handle would outlive its object.
+TEST(Rtti, AHandleThatFailsToBeIssuedLeavesNothingBehind) {
+  TStringList first, last;
+  const int64_t before = ObjectHandle(&first);
+  bool failed = true;
+  for (long n = 1; failed; ++n) {
+    auto* list = new TStringList;
+    failed = false;
+    {
+      platform_test::TFailingAllocation failing(n);
+      try {
+        ObjectHandle(list);
+      } catch (const std::bad_alloc&) {
+        failed = true;
+      }
+    }
+    delete list;
+  }
+  const int64_t after = ObjectHandle(&last);
+  for (int64_t handle = before + 1; handle < after; ++handle) {
+    TObject* found = nullptr;
+    EXPECT_FALSE(ResolveObjectHandle(handle, found)) << handle;
+  }
 }
