@@ -38,6 +38,35 @@ std::deque<TTypeInfo>& DescribedTypes() {
   return *types;
 }
 
+// The descriptions made by the build running on this thread (under the
+// registry lock), in the order they were begun. Describing a type describes
+// the types it refers to, which may refer back to it (a record holding an
+// array of itself); none of them is ready until the first is complete, so
+// that no other thread sees one that refers to a description still being
+// filled.
+struct PendingDescription {
+  std::atomic<TTypeInfo*>* slot;
+  TTypeInfo* info;
+};
+
+std::vector<PendingDescription>& PendingDescriptions() {
+  static std::vector<PendingDescription> pending;
+  return pending;
+}
+
+// Forgets the descriptions of a build that failed, from the one that failed
+// on: types made on the way may refer to it, so none of them is kept, nor
+// found by its name. The next use of each describes it anew (and fails the
+// same way when the failure was no accident).
+void Abandon(std::vector<PendingDescription>& pending, size_t first) noexcept {
+  for (size_t i = first; i < pending.size(); ++i) {
+    const auto named = NamedTypes().find(pending[i].info->Name);
+    if (named != NamedTypes().end() && named->second == pending[i].info) NamedTypes().erase(named);
+    pending[i].slot->store(nullptr, std::memory_order_release);
+  }
+  pending.erase(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+}
+
 char16_t AsciiLower(char16_t c) noexcept { return c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c; }
 
 // Rounds to the nearest integer (ties to even); a value outside the 64-bit
@@ -143,18 +172,22 @@ namespace rtti_detail {
 PTypeInfo BuildOnce(std::atomic<TTypeInfo*>& slot, void (*fill)(TTypeInfo&)) {
   std::lock_guard lock(RegistryMutex());
   TTypeInfo* info = slot.load(std::memory_order_relaxed);
-  if (info != nullptr) return info;  // ready, or being filled on this thread
+  if (info != nullptr) return info;  // ready, or made by the build running on this thread
+  std::vector<PendingDescription>& pending = PendingDescriptions();
+  const size_t first = pending.size();
   info = &DescribedTypes().emplace_back();
+  pending.push_back({&slot, info});
   slot.store(info, std::memory_order_release);
   try {
     fill(*info);
   } catch (...) {
-    // A description that failed is not left half made: the next use tries
-    // again (and fails the same way).
-    slot.store(nullptr, std::memory_order_release);
+    Abandon(pending, first);
     throw;
   }
-  info->Ready.store(true, std::memory_order_release);
+  if (first == 0) {
+    for (const PendingDescription& made : pending) made.info->Ready.store(true, std::memory_order_release);
+    pending.clear();
+  }
   return info;
 }
 

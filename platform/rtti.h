@@ -216,8 +216,9 @@ struct TTypeInfo {
   // Integer types made by MakeIntegerType: identifiers of named constants.
   std::vector<std::pair<std::u16string, int32_t>> Idents;
 
-  // Set once the description is complete; until then only the thread that
-  // fills it (under the facility's lock) sees it.
+  // Set once the description, and every one made along with it, is
+  // complete; until then only the thread that fills it (under the facility's
+  // lock) sees it.
   std::atomic<bool> Ready{false};
 };
 
@@ -338,7 +339,8 @@ void Fill(TTypeInfo& info);
 
 // Makes and fills the description of `slot` once under the facility's lock;
 // a type that is being filled on this thread (one that refers to itself) is
-// returned as it stands.
+// returned as it stands. A failed description leaves nothing behind, nor
+// does any made while it was filled: the next use tries again.
 PTypeInfo BuildOnce(std::atomic<TTypeInfo*>& slot, void (*fill)(TTypeInfo&));
 
 }  // namespace rtti_detail

@@ -5,6 +5,7 @@
 #include <array>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "failing_allocation.h"
@@ -402,6 +403,32 @@ PLATFORM_RTTI_RECORD(TRttiTestPacked) {
 TEST(Rtti, AMemberTypeOfAnotherSizeIsRefused) {
   for (int attempt = 0; attempt < 2; ++attempt)
     EXPECT_THROW(TypeOf<TRttiTestPacked>(), Exception) << attempt;
+}
+
+// A record that refers to itself, whose first description fails after its
+// array type was completed on the way.
+struct TRttiTestTree {
+  int32_t Id = 0;
+  std::vector<TRttiTestTree> Kids;
+};
+bool gTreeDescriptionFails = true;
+PLATFORM_RTTI_RECORD(TRttiTestTree) {
+  r.Field(u"Id", &TRttiTestTree::Id).Field(u"Kids", &TRttiTestTree::Kids);
+  if (std::exchange(gTreeDescriptionFails, false)) throw std::bad_alloc();
+}
+
+TEST(Rtti, AFailedDescriptionLeavesNoTypeReferringToIt) {
+  EXPECT_THROW(TypeOf<TRttiTestTree>(), std::bad_alloc);
+  const PTypeInfo tree = TypeOf<TRttiTestTree>();
+  const PTypeInfo kids = TypeOf<std::vector<TRttiTestTree>>();
+  EXPECT_EQ(kids->ElementType, tree);
+  EXPECT_EQ(tree->Fields.at(1).FieldType, kids);
+  EXPECT_EQ(FindType(u"TArray<TRttiTestTree>"), kids);
+  // An element read through the array converts back into the record.
+  const std::vector<TRttiTestTree> list{{7, {}}};
+  TRttiTestTree element;
+  TValue::From(list).GetArrayElement(0).ConvertTo(tree, &element);
+  EXPECT_EQ(element.Id, 7);
 }
 
 TEST(Rtti, AClassWhoseTObjectIsNotItsFirstBaseIsRefused) {
