@@ -4,6 +4,7 @@
 
 #include <concepts>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -67,6 +68,19 @@ class Variant {
  public:
   // Unassigned (varEmpty).
   Variant() noexcept {}
+
+  Variant(const Variant&) = default;
+  // Keeps the old value when the copy fails: the text, the only part whose
+  // copy takes memory, is copied first, and a failed text copy changes nothing.
+  Variant& operator=(const Variant& other) {
+    FText = other.FText;
+    FArray = other.FArray;
+    FCustom = other.FCustom;
+    CopyScalarFrom(other);
+    return *this;
+  }
+  Variant(Variant&&) noexcept = default;
+  Variant& operator=(Variant&&) noexcept = default;
 
   // Integers take the type of their width and signedness: varShortInt,
   // varSmallint, varInteger, varInt64, varByte, varWord, varUInt32, varUInt64.
@@ -140,6 +154,14 @@ class Variant {
   std::u16string FText;                    // the text types
   std::shared_ptr<TVarArrayData> FArray;   // arrays, shared until written (VarArrayPut copies)
   std::shared_ptr<const void> FCustom;     // custom types
+
+  // The type code and the whole union, whichever member is in use (a
+  // RecordRef spans all of it).
+  static_assert(sizeof(RecordRef) >= sizeof(int64_t) && sizeof(RecordRef) >= sizeof(double));
+  void CopyScalarFrom(const Variant& other) noexcept {
+    FType = other.FType;
+    std::memcpy(static_cast<void*>(&FRecord), &other.FRecord, sizeof(RecordRef));
+  }
 };
 
 Variant Unassigned() noexcept;

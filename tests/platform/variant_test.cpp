@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 
+#include "failing_allocation.h"
 #include "platform/format.h"
 #include "platform/varrec.h"
 
@@ -214,6 +216,21 @@ TEST_F(VariantTest, CopiesOfArraysAreIndependent) {
   EXPECT_EQ(VarArrayGet(a, {0}), Variant(1));
   EXPECT_EQ(VarArrayGet(b, {0}), Variant(9));
   EXPECT_NE(a, b);
+}
+
+// Memory that runs out while a value is copied in leaves the old value.
+TEST_F(VariantTest, AFailedCopyAssignmentKeepsTheOldValue) {
+  const Variant text(u"a text long enough to live on the heap");
+  const Variant olds[] = {Variant(42), Null(), Variant(2.5), VarArrayOf({1, 2}), Variant(u"short")};
+  for (const Variant& old : olds) {
+    Variant target = old;
+    {
+      platform_test::TFailingAllocation failing;
+      EXPECT_THROW(target = text, std::bad_alloc) << old.VType();
+    }
+    EXPECT_EQ(target.VType(), old.VType());
+    EXPECT_TRUE(target == old) << old.VType();
+  }
 }
 
 TEST_F(VariantTest, EqualityComparesValues) {
