@@ -381,6 +381,15 @@ int64_t RegisterBlock(T* block) {
 class TValue {
  public:
   TValue() = default;
+  TValue(const TValue&) = default;
+  TValue& operator=(const TValue&) = default;
+  // A moved-from value is empty: it keeps no type without its data.
+  TValue(TValue&& other) noexcept : FType(std::exchange(other.FType, nullptr)), FData(std::move(other.FData)) {}
+  TValue& operator=(TValue&& other) noexcept {
+    FType = std::exchange(other.FType, nullptr);
+    FData = std::move(other.FData);
+    return *this;
+  }
 
   // A copy of the value of type `type` at `data`; nullptr data gives the
   // type's empty value.

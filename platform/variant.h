@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/datetime.h"
@@ -79,8 +80,20 @@ class Variant {
     CopyScalarFrom(other);
     return *this;
   }
-  Variant(Variant&&) noexcept = default;
-  Variant& operator=(Variant&&) noexcept = default;
+  // A moved-from variant is Unassigned.
+  Variant(Variant&& other) noexcept
+      : FText(std::move(other.FText)), FArray(std::move(other.FArray)), FCustom(std::move(other.FCustom)) {
+    TakeScalarFrom(other);
+  }
+  Variant& operator=(Variant&& other) noexcept {
+    if (this != &other) {
+      FText = std::move(other.FText);
+      FArray = std::move(other.FArray);
+      FCustom = std::move(other.FCustom);
+      TakeScalarFrom(other);
+    }
+    return *this;
+  }
 
   // Integers take the type of their width and signedness: varShortInt,
   // varSmallint, varInteger, varInt64, varByte, varWord, varUInt32, varUInt64.
@@ -161,6 +174,10 @@ class Variant {
   void CopyScalarFrom(const Variant& other) noexcept {
     FType = other.FType;
     std::memcpy(static_cast<void*>(&FRecord), &other.FRecord, sizeof(RecordRef));
+  }
+  void TakeScalarFrom(Variant& other) noexcept {
+    CopyScalarFrom(other);
+    other.FType = varEmpty;
   }
 };
 

@@ -533,3 +533,17 @@ TEST(Rtti, AHandleThatFailsToBeIssuedLeavesNothingBehind) {
     EXPECT_FALSE(ResolveObjectHandle(handle, found)) << handle;
   }
 }
+
+// A moved-from value is empty: no type without its data.
+TEST(Rtti, AMovedFromValueIsEmpty) {
+  TValue text = TValue::From(std::u16string(u"a text long enough to live on the heap"));
+  TValue taken = std::move(text);
+  EXPECT_EQ(taken.AsString(), u"a text long enough to live on the heap");
+  EXPECT_EQ(text.TypeInfo(), nullptr);
+  EXPECT_TRUE(text.IsEmpty());
+  EXPECT_EQ(text.ToString(), u"(empty)");
+  TValue other = TValue::FromInt32(1);
+  other = std::move(taken);
+  EXPECT_EQ(taken.TypeInfo(), nullptr);
+  EXPECT_EQ(other.AsString(), u"a text long enough to live on the heap");
+}

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "failing_allocation.h"
 #include "platform/format.h"
@@ -230,6 +231,25 @@ TEST_F(VariantTest, AFailedCopyAssignmentKeepsTheOldValue) {
     }
     EXPECT_EQ(target.VType(), old.VType());
     EXPECT_TRUE(target == old) << old.VType();
+  }
+}
+
+// A moved-from variant is Unassigned, whatever it held.
+TEST_F(VariantTest, AMovedFromVariantIsUnassigned) {
+  const Variant values[] = {VarArrayOf({1, 2}), Variant(u"a text long enough to live on the heap"), Variant(42)};
+  for (const Variant& value : values) {
+    Variant source = value;
+    Variant constructed = std::move(source);
+    EXPECT_EQ(source.VType(), varEmpty);
+    EXPECT_EQ(VarArrayDimCount(source), 0);
+    EXPECT_FALSE(source == constructed);
+    Variant assigned = 1;
+    assigned = std::move(constructed);
+    EXPECT_EQ(constructed.VType(), varEmpty);
+    EXPECT_TRUE(assigned == value);
+    Variant& same = assigned;
+    assigned = std::move(same);
+    EXPECT_TRUE(assigned == value);
   }
 }
 
