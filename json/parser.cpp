@@ -800,6 +800,9 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   } else {
     overflow = !LongMagnitude(digits, integerCount, negative, magnitude);
   }
+  // The cursor moves first: a conversion that raises is positioned after
+  // the number, like any error found there.
+  p = after;
   if (overflow || fractionDigit) {
     // Non-zero, kept as the record TryStrToBcd makes of its text (integer
     // digits without leading zeros, every fraction digit kept); too many
@@ -812,7 +815,6 @@ int TQJson::ParseNumber(TParseContext& AContext, const char16_t*& p) {
   } else {
     SetAsInt64(static_cast<int64_t>(negative ? 0 - magnitude : magnitude));
   }
-  p = after;
   return jpcOk;
 }
 

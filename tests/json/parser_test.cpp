@@ -225,6 +225,7 @@ struct FailureCase {
 };
 
 TEST(Parser, FailuresRaiseTheirCodeAtTheirPosition) {
+  const std::u16string tooManyDigits(65, u'1');  // more than a decimal record holds
   const std::vector<FailureCase> cases = {
       {u"[1,2,3,4,5,", false, kMsgNoValue, 1, 12},
       {u"   ", false, kMsgNoValue, 1, 4},
@@ -248,6 +249,9 @@ TEST(Parser, FailuresRaiseTheirCodeAtTheirPosition) {
       {u"{\"a\"/*c*/:1}", true, kMsgNameNotEnded, 1, 5},
       {u"[1,/x]", false, kMsgCommentInStrict, 1, 4},
       {u"[1,\r\n2,\r\n  x]", false, kMsgNoValue, 3, 3},
+      // A conversion that fails is placed after the number and its blanks.
+      {u"[" + tooManyDigits + u"]", false, u"is not a valid BCD value", 1, 67},
+      {u"{\"a\": " + tooManyDigits + u"  }", false, u"is not a valid BCD value", 1, 74},
   };
   for (const FailureCase& c : cases) {
     SCOPED_TRACE(Utf8(c.text) + (c.strict ? " (strict)" : ""));
