@@ -73,14 +73,34 @@ class FreeBlockStack {
   // leaving `AOther` empty.
   void TakeAll(FreeBlockStack& AOther, size_t ABlockBytes) noexcept {
     while (AOther.FTopCount != 0) Push(AOther.FTop[--AOther.FTopCount], ABlockBytes);
-    if (AOther.FBatches != nullptr) {
-      AOther.FLastBatch[0] = FBatches;
-      if (FBatches == nullptr) FLastBatch = AOther.FLastBatch;
-      FBatches = AOther.FBatches;
-      FBatchCount += AOther.FBatchCount;
-      AOther.FBatches = AOther.FLastBatch = nullptr;
-      AOther.FBatchCount = 0;
-    }
+    AttachBatches(AOther.DetachBatches());
+  }
+
+  // The batches alone, as a chain that moves between stacks in a few steps
+  // whatever its length.
+  struct BatchChain {
+    void** first = nullptr;
+    void** last = nullptr;
+    uint32_t count = 0;
+  };
+  uint32_t BatchCount() const noexcept { return FBatchCount; }
+  // How many blocks a batch accounts for (itself and the addresses it holds).
+  static constexpr int BlocksPerBatch(size_t ABlockBytes) noexcept { return PerBatch(ABlockBytes) + 1; }
+  // Gives up all batches (the array stays).
+  BatchChain DetachBatches() noexcept {
+    const BatchChain chain{FBatches, FLastBatch, FBatchCount};
+    FBatches = FLastBatch = nullptr;
+    FBatchCount = 0;
+    return chain;
+  }
+  // Takes over a chain of another stack of the same block size, ahead of
+  // the batches it has.
+  void AttachBatches(const BatchChain& AChain) noexcept {
+    if (AChain.first == nullptr) return;
+    AChain.last[0] = FBatches;
+    if (FBatches == nullptr) FLastBatch = AChain.last;
+    FBatches = AChain.first;
+    FBatchCount += AChain.count;
   }
 
  private:
@@ -128,6 +148,92 @@ class FreeBlockStack {
   void** FLastBatch = nullptr;
   int FTopCount = 0;
   uint32_t FBatchCount = 0;
+};
+
+// The free blocks threads gave up, of one size, for the threads that run
+// out: kept as bundles of batches so that such a thread takes one bundle
+// (a chain moved in a few steps) rather than all there is, and other threads
+// that run out meanwhile find the rest instead of cutting new slabs. Small
+// chains join the newest bundle until it holds `AMinBlocks` blocks; a
+// thread over its bound hands over a bundle of that bound. Blocks given one
+// at a time (freed by ended threads, or the arrays of threads that end)
+// gather in a stack of their own, whose batches become a bundle in turn.
+// Not thread-safe: the stores call it under their lock.
+template <int kTopSize, bool kPrefetch = true>
+class SharedFreeBlocks {
+  using Stack = FreeBlockStack<kTopSize, kPrefetch>;
+
+ public:
+  SharedFreeBlocks() = default;
+  SharedFreeBlocks(size_t ABlockBytes, size_t AMinBlocks)
+      : FMinBatches(static_cast<uint32_t>(AMinBlocks / static_cast<size_t>(Stack::BlocksPerBatch(ABlockBytes)))) {}
+
+  bool Empty() const noexcept { return FBundles.empty() && FSingles.Empty(); }
+
+  // Takes the batches of a thread over its bound (its array stays with it).
+  void TakeBatches(Stack& AStack) noexcept { AddBundle(AStack.DetachBatches()); }
+  // Takes all blocks of a thread that ends.
+  void TakeAll(Stack& AStack, size_t ABlockBytes) noexcept {
+    TakeBatches(AStack);
+    FSingles.TakeAll(AStack, ABlockBytes);
+    BundleSingles();
+  }
+  // Takes one block.
+  void Push(void* ABlock, size_t ABlockBytes) noexcept {
+    if (FSingles.Push(ABlock, ABlockBytes)) BundleSingles();
+  }
+
+  // Moves one bundle (or the single blocks, when no bundle is left) into
+  // the store of a thread that ran out; false when there is nothing.
+  bool GiveTo(Stack& AStack, size_t ABlockBytes) noexcept {
+    if (FBundles.empty()) {
+      if (FSingles.Empty()) return false;
+      AStack.TakeAll(FSingles, ABlockBytes);
+      return true;
+    }
+    AStack.AttachBatches(FBundles.back());
+    FBundles.pop_back();
+    return true;
+  }
+  // One block, for a thread that keeps none; null when there is none.
+  void* Pop(size_t ABlockBytes) noexcept {
+    if (FSingles.Empty() && !FBundles.empty()) {
+      FSingles.AttachBatches(FBundles.back());
+      FBundles.pop_back();
+    }
+    return FSingles.Pop(ABlockBytes);
+  }
+
+ private:
+  using Chain = typename Stack::BatchChain;
+
+  void AddBundle(const Chain& AChain) noexcept {
+    if (AChain.first == nullptr) return;
+    if (!FBundles.empty() && FBundles.back().count < FMinBatches) {
+      Join(FBundles.back(), AChain);
+      return;
+    }
+    try {
+      FBundles.push_back(AChain);
+    } catch (const std::bad_alloc&) {
+      // No memory for the list: the chain joins a bundle (or the singles) after all.
+      if (FBundles.empty()) FSingles.AttachBatches(AChain);
+      else Join(FBundles.back(), AChain);
+    }
+  }
+  // Appends `AChain` to `ABundle`.
+  static void Join(Chain& ABundle, const Chain& AChain) noexcept {
+    ABundle.last[0] = AChain.first;
+    ABundle.last = AChain.last;
+    ABundle.count += AChain.count;
+  }
+  void BundleSingles() noexcept {
+    if (FSingles.BatchCount() >= FMinBatches) AddBundle(FSingles.DetachBatches());
+  }
+
+  Stack FSingles;
+  std::vector<Chain> FBundles;
+  uint32_t FMinBatches = 1;
 };
 
 // The unused rests of the slabs of ended threads, for blocks of one size:

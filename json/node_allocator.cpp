@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "json/vozaz.h"
+#include "platform/thread_end.h"
 
 namespace vozaz::detail {
 
@@ -28,11 +29,12 @@ constexpr size_t kBytesKept = size_t{4} << 20;
 
 // Slabs of every thread; the free blocks that threads gave up (those over a
 // thread's bound and those of ended threads), and the unused rests of the
-// slabs of ended threads.
+// slabs of ended threads. A thread that runs out takes a bundle of free
+// blocks at least a slab's worth when there are that many.
 struct SharedSlabs {
   std::mutex lock;
   std::vector<void*> slabs;
-  FreeBlockStack<61> orphans;
+  SharedFreeBlocks<61> free{kBlockSize, kSlabSize / kBlockSize};
   SlabRests rests;
 };
 // Never destroyed: nodes may still be freed while the program shuts down.
@@ -41,44 +43,40 @@ SharedSlabs& Shared() {
   return *shared;
 }
 
-// When a thread ends, its free blocks go to the shared store for other threads.
-struct ThreadRetirer {
-  ~ThreadRetirer() {
-    SharedSlabs& shared = Shared();
-    std::lock_guard guard(shared.lock);
-    shared.orphans.TakeAll(tNodeBlocks.free, kBlockSize);
-    shared.rests.Keep(tNodeBlocks.bump, tNodeBlocks.bumpEnd);
-    tNodeBlocks.bump = tNodeBlocks.bumpEnd = nullptr;
-    tNodeBlocks.state = nsRetired;
-  }
-};
-thread_local ThreadRetirer tRetirer;
+// When a thread ends, its free blocks go to the shared store for other
+// threads, and what it frees after that goes there directly.
+void Retire() {
+  SharedSlabs& shared = Shared();
+  std::lock_guard guard(shared.lock);
+  shared.free.TakeAll(tNodeBlocks.free, kBlockSize);
+  shared.rests.Keep(tNodeBlocks.bump, tNodeBlocks.bumpEnd);
+  tNodeBlocks.bump = tNodeBlocks.bumpEnd = nullptr;
+  tNodeBlocks.state = nsRetired;
+}
 
+// A thread keeps blocks once the hand-over at its end is arranged; one
+// where that cannot be arranged uses the shared store only.
 void StartKeeping() {
-  (void)&tRetirer;  // registers the hand-over at thread end
-  tNodeBlocks.state = nsKeeping;
+  static platform::ThreadEndCall retire(&Retire);
+  tNodeBlocks.state = retire.Arrange() ? nsKeeping : nsRetired;
 }
 
 // Takes blocks from the shared store (free blocks, then the rest of a slab
 // an ended thread left), or carves a new slab (a lone block for an ended
 // thread).
 [[gnu::noinline, gnu::cold]] void* AllocateSlow() {
+  if (tNodeBlocks.state == nsNew) StartKeeping();
   SharedSlabs& shared = Shared();
+  std::lock_guard guard(shared.lock);
   if (tNodeBlocks.state == nsRetired) {
-    std::lock_guard guard(shared.lock);
-    if (void* block = shared.orphans.Pop(kBlockSize)) return block;
+    if (void* block = shared.free.Pop(kBlockSize)) return block;
     if (!shared.rests.Empty()) return shared.rests.TakeBlock(kBlockSize);
     void* block = std::aligned_alloc(kNodeBlockAlign, kBlockSize);
     if (block == nullptr) throw std::bad_alloc();
     shared.slabs.push_back(block);
     return block;
   }
-  if (tNodeBlocks.state == nsNew) StartKeeping();
-  std::lock_guard guard(shared.lock);
-  if (!shared.orphans.Empty()) {
-    tNodeBlocks.free.TakeAll(shared.orphans, kBlockSize);
-    return tNodeBlocks.free.Pop(kBlockSize);
-  }
+  if (shared.free.GiveTo(tNodeBlocks.free, kBlockSize)) return tNodeBlocks.free.Pop(kBlockSize);
   if (!shared.rests.Empty()) return shared.rests.TakeRest(kBlockSize, tNodeBlocks.bump, tNodeBlocks.bumpEnd);
   char* slab = static_cast<char*>(std::aligned_alloc(64, kSlabSize));
   if (slab == nullptr) throw std::bad_alloc();
@@ -89,21 +87,21 @@ void StartKeeping() {
 }
 
 [[gnu::noinline, gnu::cold]] void FreeSlow(void* block) noexcept {
-  if (tNodeBlocks.state == nsNew) {
-    StartKeeping();
+  if (tNodeBlocks.state == nsNew) StartKeeping();
+  if (tNodeBlocks.state == nsKeeping) {
     tNodeBlocks.free.Push(block, kBlockSize);
     return;
   }
   SharedSlabs& shared = Shared();
   std::lock_guard guard(shared.lock);
-  shared.orphans.Push(block, kBlockSize);
+  shared.free.Push(block, kBlockSize);
 }
 
-// A thread over its bound gives all it keeps away.
+// A thread over its bound gives its batches away (the array stays).
 [[gnu::noinline, gnu::cold]] void GiveAway() noexcept {
   SharedSlabs& shared = Shared();
   std::lock_guard guard(shared.lock);
-  shared.orphans.TakeAll(tNodeBlocks.free, kBlockSize);
+  shared.free.TakeBatches(tNodeBlocks.free);
 }
 
 }  // namespace

@@ -27,8 +27,8 @@ inline void FreeNodeBlock(void* block) noexcept { ::operator delete(block, std::
 
 #else
 
-// A thread keeps blocks once it has registered the hand-over at its end,
-// and after that hand-over uses the shared store only.
+// A thread keeps blocks once the hand-over at its end is arranged, and after
+// that hand-over (or when it cannot be arranged) uses the shared store only.
 enum NodeStoreState : uint8_t { nsNew, nsKeeping, nsRetired };
 
 // A thread's store. Constant-initialized and trivially destructible, so it

@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "platform/thread_end.h"
+
 namespace vozaz::detail {
 
 namespace {
@@ -31,16 +33,22 @@ constinit thread_local ThreadCache tCache;
 namespace {
 
 constexpr size_t kSlabSize = 16 * 1024;
-// Bounds what a thread keeps of each size class; more goes to the shared store.
-constexpr size_t kBytesKeptPerClass = 1 << 20;
+// Bounds what a thread keeps of each size class (4 MB over all classes);
+// more goes to the shared store.
+constexpr size_t kBytesKeptPerClass = 256 * 1024;
 
 // The slabs of every thread; free blocks that threads gave up (those over a
 // thread's bound and those of ended threads), and the unused rests of the
-// slabs of ended threads, by size class.
+// slabs of ended threads, by size class. A thread that runs out of a class
+// takes a bundle of its free blocks at least a slab's worth when there are
+// that many.
 struct SharedStore {
+  SharedStore() {
+    for (int c = 0; c < kClassCount; ++c) free[c] = SharedFreeBlocks<29, false>(ClassBytes(c), kSlabSize / ClassBytes(c));
+  }
   std::mutex lock;
   std::vector<void*> slabs;
-  FreeBlocks free[kClassCount];
+  SharedFreeBlocks<29, false> free[kClassCount];
   SlabRests rests[kClassCount];
 };
 // Never destroyed: blocks may still be freed while the program shuts down.
@@ -51,23 +59,22 @@ SharedStore& Shared() {
 
 // When a thread ends, its kept blocks go to the shared store, and what the
 // thread frees after that goes there directly.
-struct ThreadRetirer {
-  ~ThreadRetirer() {
-    SharedStore& shared = Shared();
-    std::lock_guard guard(shared.lock);
-    for (int c = 0; c < kClassCount; ++c) {
-      shared.free[c].TakeAll(tCache.free[c], ClassBytes(c));
-      shared.rests[c].Keep(tCache.bump[c], tCache.bumpEnd[c]);
-      tCache.bump[c] = tCache.bumpEnd[c] = nullptr;
-    }
-    tCache.state = tsRetired;
+void Retire() {
+  SharedStore& shared = Shared();
+  std::lock_guard guard(shared.lock);
+  for (int c = 0; c < kClassCount; ++c) {
+    shared.free[c].TakeAll(tCache.free[c], ClassBytes(c));
+    shared.rests[c].Keep(tCache.bump[c], tCache.bumpEnd[c]);
+    tCache.bump[c] = tCache.bumpEnd[c] = nullptr;
   }
-};
-thread_local ThreadRetirer tRetirer;
+  tCache.state = tsRetired;
+}
 
+// A thread keeps blocks once the hand-over at its end is arranged; one
+// where that cannot be arranged uses the shared store only.
 void StartKeeping() {
-  (void)&tRetirer;  // registers the hand-over at thread end
-  tCache.state = tsKeeping;
+  static platform::ThreadEndCall retire(&Retire);
+  tCache.state = retire.Arrange() ? tsKeeping : tsRetired;
 }
 
 // Takes blocks from the shared store (free blocks, then the rest of a slab
@@ -79,9 +86,9 @@ void StartKeeping() {
   const bool retired = tCache.state == tsRetired;
   SharedStore& shared = Shared();
   std::lock_guard guard(shared.lock);
-  if (!shared.free[AClass].Empty()) {
-    if (retired) return shared.free[AClass].Pop(bytes);
-    tCache.free[AClass].TakeAll(shared.free[AClass], bytes);
+  if (retired) {
+    if (void* block = shared.free[AClass].Pop(bytes)) return block;
+  } else if (shared.free[AClass].GiveTo(tCache.free[AClass], bytes)) {
     return tCache.free[AClass].Pop(bytes);
   }
   if (SlabRests& rests = shared.rests[AClass]; !rests.Empty()) {
@@ -102,8 +109,8 @@ void StartKeeping() {
 // A block freed by a thread that keeps none yet or has ended.
 [[gnu::noinline, gnu::cold]] void FreeSlow(void* ABlock, int AClass) noexcept {
   const size_t bytes = ClassBytes(AClass);
-  if (tCache.state == tsNew) {
-    StartKeeping();
+  if (tCache.state == tsNew) StartKeeping();
+  if (tCache.state == tsKeeping) {
     tCache.free[AClass].Push(ABlock, bytes);
     return;
   }
@@ -112,11 +119,12 @@ void StartKeeping() {
   shared.free[AClass].Push(ABlock, bytes);
 }
 
-// A thread over its bound for a class gives all it keeps of it away.
+// A thread over its bound for a class gives its batches of it away (the
+// array stays).
 [[gnu::noinline, gnu::cold]] void GiveAway(int AClass) noexcept {
   SharedStore& shared = Shared();
   std::lock_guard guard(shared.lock);
-  shared.free[AClass].TakeAll(tCache.free[AClass], ClassBytes(AClass));
+  shared.free[AClass].TakeBatches(tCache.free[AClass]);
 }
 
 }  // namespace

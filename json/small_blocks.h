@@ -42,8 +42,8 @@ constexpr int kClassCount = kMaxBlock / kGranule;
 inline int SizeClass(size_t ABytes) { return static_cast<int>((ABytes - (ABytes != 0)) / kGranule); }
 inline size_t ClassBytes(int AClass) { return static_cast<size_t>(AClass + 1) * kGranule; }
 
-// A thread keeps blocks once it has registered the hand-over at its end,
-// and after that hand-over uses the shared store only.
+// A thread keeps blocks once the hand-over at its end is arranged, and after
+// that hand-over (or when it cannot be arranged) uses the shared store only.
 enum ThreadState : uint8_t { tsNew, tsKeeping, tsRetired };
 
 using FreeBlocks = FreeBlockStack<29, false>;  // 256 bytes a class

@@ -1,39 +1,42 @@
 // An object kept per thread for reuse (a buffer, a converter), made on first
 // use and destroyed when the thread ends, that is never used after that.
-// A plain thread_local object is destroyed with its thread, and C++ still
-// runs code afterwards that may want it: destructors of other thread_local
-// objects made earlier on that thread, and, on the main thread, destructors
-// of global objects. There Get() returns null, and the caller does its work
-// with an object of its own for that one call.
+// It is destroyed after the thread's thread_local objects (through a thread
+// key, so also when its first use comes while the thread ends); code that
+// still runs later, such as other keys' destructors, gets null from Get()
+// and does its work with an object of its own for that one call. The main
+// thread's object lives until the program ends.
 #pragma once
+
+#include "platform/thread_end.h"
 
 namespace platform {
 
 template <class T>
 class ThreadStore {
  public:
-  // The thread's object, or null once the thread has let it go.
+  // The thread's object, or null once the thread has let it go (or when
+  // its end cannot be arranged).
   static T* Get() {
     if (tObject != nullptr) return tObject;
-    if (tRetired) return nullptr;
-    (void)&tOwner;  // registers the destruction at the thread's end
+    if (tRetired || !EndCall().Arrange()) return nullptr;
     tObject = new T();
     return tObject;
   }
 
  private:
-  struct Owner {
-    ~Owner() {
-      T* object = tObject;
-      tObject = nullptr;  // code that T's destructor runs finds the store gone
-      tRetired = true;
-      delete object;
-    }
-  };
+  static void Release() {
+    T* object = tObject;
+    tObject = nullptr;  // code that T's destructor runs finds the store gone
+    tRetired = true;
+    delete object;
+  }
+  static ThreadEndCall& EndCall() {
+    static ThreadEndCall call(&Release);
+    return call;
+  }
   // Constant-initialized and trivially destructible: usable at any time.
   static constinit inline thread_local T* tObject = nullptr;
   static constinit inline thread_local bool tRetired = false;
-  static inline thread_local Owner tOwner;
 };
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // blocks a thread gives back, and after the thread that kept them has ended.
 #include <gtest/gtest.h>
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <condition_variable>
 #include <cstring>
+#include <latch>
 #include <mutex>
 #include <set>
 #include <string>
@@ -234,7 +236,58 @@ TEST(BlockMemory, ShortThreadsReuseTheRestOfSlabs) {
   FreeNodes(nodes);
   FreeSmall(small);
 }
+
+// Threads that run at the same time and end share what ended threads left:
+// each that runs out takes a part of it, not all, so that the others need
+// no new slabs, and the heap stops growing however many waves of them come.
+TEST(BlockMemory, OverlappingThreadsShareWhatEndedThreadsLeft) {
+  auto wave = [] {
+    constexpr int kThreads = 4;
+    std::latch started(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&started] {
+        started.arrive_and_wait();  // all run out of blocks at once
+        const std::vector<Block> nodes = TakeNodes(10000), small = TakeSmall(10000);
+        FreeNodes(nodes);
+        FreeSmall(small);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  };
+  for (int i = 0; i < 5; ++i) wave();  // the stores reach their working size
+  const size_t before = HeapInUse();
+  for (int i = 0; i < 30; ++i) wave();
+  EXPECT_LT(HeapInUse() - before, size_t{4} << 20);  // some 2 MB a thread would be taken each wave
+}
 #endif
+
+// Work a thread does while it ends, after its thread_local objects are gone
+// (here in the destructor of a thread key, where the thread first uses the
+// library), still hands back what the thread kept: its blocks and the
+// buffers of encoding and loading.
+TEST(BlockMemory, WorkWhileAThreadEndsLeavesNothingBehind) {
+  static pthread_key_t key;
+  ASSERT_EQ(pthread_key_create(&key,
+                               [](void*) {
+                                 TQJson d;
+                                 for (int i = 0; i < 2000; ++i) d.Add(u"k")->SetAsString(u"a text long enough for a block");
+                                 platform::TMemoryStream stream;
+                                 d.SaveToStream(stream, dadevar::teUTF8, false, false);
+                                 stream.SetPosition(0);
+                                 TQJson back;
+                                 back.LoadFromStream(stream, dadevar::teUTF8);
+                               }),
+            0);
+#ifndef VOZAZ_SANITIZED
+  const size_t before = HeapInUse();
+#endif
+  for (int i = 0; i < 50; ++i) std::thread([] { pthread_setspecific(key, &key); }).join();
+#ifndef VOZAZ_SANITIZED
+  EXPECT_LT(HeapInUse() - before, size_t{4} << 20);  // each thread would strand some 0.3 MB
+#endif
+  pthread_key_delete(key);
+}
 
 // Documents built in one thread are destroyed in another while both parse.
 TEST(BlockMemory, DocumentsDestroyedInAnotherThread) {
