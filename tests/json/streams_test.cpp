@@ -4,7 +4,9 @@
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
+#include <pthread.h>
 #include <unistd.h>
 
 #include "json/vozaz.h"
@@ -282,38 +284,45 @@ TEST(Streams, ParseBlockInADoubleByteCodePage) {
   EXPECT_EQ(stream.Position(), stream.Size());
 }
 
-// The buffers and converters a thread keeps are gone once it ends, yet code
-// still runs after that (destructors of thread_local objects made earlier,
-// and of globals on the main thread): encoding and loading work there too.
+// Encoding and loading while a thread ends: in the destructor of a
+// thread_local object, and in a thread key's destructor over three rounds,
+// the last of which comes after the thread has let go of the buffers and
+// converters it keeps (the work then uses its own).
+std::u16string EncodeAndLoadAnsi() {
+  TQJson d;
+  d.Add(u"k", u"v\u00E9");
+  TMemoryStream stream;
+  d.SaveToStream(stream, dadevar::teAnsi, false, false);
+  stream.SetPosition(0);
+  TQJson back;
+  back.LoadFromStream(stream, dadevar::teAnsi);
+  return d.Encode(false, false, u"") + u"|" + back.Encode(false, false, u"");
+}
+
 TEST(Streams, EncodeAndLoadWhileAThreadEnds) {
-  std::u16string encoded, loaded;
-  std::thread([&] {
+  static std::vector<std::u16string> results;
+  static pthread_key_t key;
+  static int rounds;
+  results.clear();
+  rounds = 0;
+  ASSERT_EQ(pthread_key_create(&key,
+                               [](void*) {
+                                 results.push_back(EncodeAndLoadAnsi());
+                                 if (++rounds < 3) pthread_setspecific(key, &key);  // once more, next round
+                               }),
+            0);
+  std::thread([] {
     struct AtThreadEnd {
-      std::u16string* encoded;
-      std::u16string* loaded;
-      ~AtThreadEnd() {
-        TQJson d;
-        d.Add(u"k", u"v\u00E9");
-        *encoded = d.Encode(false, false, u"");
-        TMemoryStream stream;
-        d.SaveToStream(stream, dadevar::teAnsi, false, false);
-        stream.SetPosition(0);
-        TQJson back;
-        back.LoadFromStream(stream, dadevar::teAnsi);
-        *loaded = back.Encode(false, false, u"");
-      }
+      ~AtThreadEnd() { results.push_back(EncodeAndLoadAnsi()); }
     };
-    thread_local AtThreadEnd atEnd{&encoded, &loaded};  // made first, so destroyed last
+    thread_local AtThreadEnd atEnd;
     (void)&atEnd;
-    TQJson warm;  // the thread's stores come to be
-    warm.Add(u"a", u"b");
-    TMemoryStream stream;
-    warm.SaveToStream(stream, dadevar::teAnsi, false, false);
-    stream.SetPosition(0);
-    warm.LoadFromStream(stream, dadevar::teAnsi);
+    pthread_setspecific(key, &key);
+    results.push_back(EncodeAndLoadAnsi());  // the thread's stores come to be
   }).join();
-  EXPECT_EQ(encoded, u"{\"k\":\"v\u00E9\"}");
-  EXPECT_EQ(loaded, encoded);
+  pthread_key_delete(key);
+  const std::u16string expected = u"{\"k\":\"v\u00E9\"}|{\"k\":\"v\u00E9\"}";
+  EXPECT_EQ(results, std::vector<std::u16string>(5, expected));
 }
 
 // Settings written as {} must not pick the form whose Boolean would take the
