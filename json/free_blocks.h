@@ -159,10 +159,8 @@ class FreeBlockStack {
 // at a time (freed by ended threads, or the arrays of threads that end)
 // gather in a stack of their own, whose batches become a bundle in turn.
 // Not thread-safe: the stores call it under their lock.
-template <int kTopSize, bool kPrefetch = true>
+template <class Stack>
 class SharedFreeBlocks {
-  using Stack = FreeBlockStack<kTopSize, kPrefetch>;
-
  public:
   SharedFreeBlocks() = default;
   SharedFreeBlocks(size_t ABlockBytes, size_t AMinBlocks)

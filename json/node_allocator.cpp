@@ -34,7 +34,7 @@ constexpr size_t kBytesKept = size_t{4} << 20;
 struct SharedSlabs {
   std::mutex lock;
   std::vector<void*> slabs;
-  SharedFreeBlocks<61> free{kBlockSize, kSlabSize / kBlockSize};
+  SharedFreeBlocks<NodeBlocks> free{kBlockSize, kSlabSize / kBlockSize};
   SlabRests rests;
 };
 // Never destroyed: nodes may still be freed while the program shuts down.

@@ -31,10 +31,12 @@ inline void FreeNodeBlock(void* block) noexcept { ::operator delete(block, std::
 // that hand-over (or when it cannot be arranged) uses the shared store only.
 enum NodeStoreState : uint8_t { nsNew, nsKeeping, nsRetired };
 
+using NodeBlocks = FreeBlockStack<61>;  // 512 bytes
+
 // A thread's store. Constant-initialized and trivially destructible, so it
 // needs no set-up and stays usable while the thread ends.
 struct NodeBlockCache {
-  FreeBlockStack<61> free;  // 512 bytes
+  NodeBlocks free;
   char* bump = nullptr;
   char* bumpEnd = nullptr;
   NodeStoreState state = nsNew;

@@ -44,11 +44,11 @@ constexpr size_t kBytesKeptPerClass = 256 * 1024;
 // that many.
 struct SharedStore {
   SharedStore() {
-    for (int c = 0; c < kClassCount; ++c) free[c] = SharedFreeBlocks<29, false>(ClassBytes(c), kSlabSize / ClassBytes(c));
+    for (int c = 0; c < kClassCount; ++c) free[c] = SharedFreeBlocks<FreeBlocks>(ClassBytes(c), kSlabSize / ClassBytes(c));
   }
   std::mutex lock;
   std::vector<void*> slabs;
-  SharedFreeBlocks<29, false> free[kClassCount];
+  SharedFreeBlocks<FreeBlocks> free[kClassCount];
   SlabRests rests[kClassCount];
 };
 // Never destroyed: blocks may still be freed while the program shuts down.
