@@ -189,16 +189,12 @@ class SharedFreeBlocks {
       AStack.TakeAll(FSingles, ABlockBytes);
       return true;
     }
-    AStack.AttachBatches(FBundles.back());
-    FBundles.pop_back();
+    MoveNewestBundle(AStack);
     return true;
   }
   // One block, for a thread that keeps none; null when there is none.
   void* Pop(size_t ABlockBytes) noexcept {
-    if (FSingles.Empty() && !FBundles.empty()) {
-      FSingles.AttachBatches(FBundles.back());
-      FBundles.pop_back();
-    }
+    if (FSingles.Empty() && !FBundles.empty()) MoveNewestBundle(FSingles);
     return FSingles.Pop(ABlockBytes);
   }
 
@@ -218,6 +214,10 @@ class SharedFreeBlocks {
       if (FBundles.empty()) FSingles.AttachBatches(AChain);
       else Join(FBundles.back(), AChain);
     }
+  }
+  void MoveNewestBundle(Stack& AStack) noexcept {
+    AStack.AttachBatches(FBundles.back());
+    FBundles.pop_back();
   }
   // Appends `AChain` to `ABundle`.
   static void Join(Chain& ABundle, const Chain& AChain) noexcept {
